@@ -1,0 +1,84 @@
+#include "app/Scene.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include "app/App.h"
+#include "gpu/Shader.h"
+#include "mesh/Skybox.h"
+
+Renderer::Renderer() : CurrentTime(static_cast<float>(glfwGetTime())), DeltaTime(0.0f) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+}
+
+void Renderer::Tick() {
+    const float now = static_cast<float>(glfwGetTime());
+    DeltaTime = now - CurrentTime;
+    CurrentTime = now;
+}
+
+Scene::Scene() {
+    MainCamera = std::make_shared<Camera>();
+    MainCamera->Transform->Position = glm::vec3(0.0f, 0.0f, 100.0f);
+    SceneRenderer = std::make_shared<Renderer>();
+    InputController = std::make_shared<DemoController>();
+    Lights = std::make_shared<LightManager>();
+}
+
+Scene::~Scene() {
+    Labels.clear();
+    Objects.clear();
+    Lights.reset();
+    InputController.reset();
+    SceneRenderer.reset();
+    MainCamera.reset();
+}
+
+void Scene::Init() { InputController->Bind(MainWindow); }
+
+void Scene::Update() {
+    SceneRenderer->Tick();
+    MainCamera->UpdateMatrices();
+    InputController->Update(SceneRenderer->DeltaTime);
+}
+
+std::shared_ptr<TextLabel> Scene::CreateLabel(const std::string& text, glm::ivec2 pixelSize, glm::vec2 position) {
+    auto label = std::make_shared<TextLabel>(text, "Resources/Fonts/ARIAL.ttf", pixelSize, position,
+                                             glm::vec3(1.0f, 1.0f, 1.0f), glm::vec2(1.0f, 1.0f));
+    Labels.push_back(label);
+    return label;
+}
+
+void Scene::RenderContents() {
+    for (const auto& object : Objects) object->Render();
+    for (const auto& label : Labels) label->Draw();
+}
+
+std::shared_ptr<Shader> Scene::CreateSkyboxShader() const {
+    return std::make_shared<Shader>("Resources/Shaders/Skybox.vs", "Resources/Shaders/Skybox.fs");
+}
+
+std::shared_ptr<Shader> Scene::CreateBlinnPhongRimShader() const {
+    return std::make_shared<Shader>("Resources/Shaders/3D_Normals.vs", "Resources/Shaders/3DLight_BlinnPhongRim.fs");
+}
+
+std::shared_ptr<Skybox> Scene::CreateMountainSkybox(const std::shared_ptr<Shader>& skyboxShader) {
+    auto skybox = CreateObject<Skybox>(
+        MainCamera, skyboxShader,
+        std::vector<std::string>{"MountainOutpost/Right.jpg", "MountainOutpost/Left.jpg", "MountainOutpost/Up.jpg",
+                                 "MountainOutpost/Down.jpg", "MountainOutpost/Back.jpg", "MountainOutpost/Front.jpg"});
+    skybox->Transform->Scale = glm::vec3(2000.0f);
+    return skybox;
+}
+
+void Scene::FollowCamera(RenderedObject& skybox) const {
+    skybox.Transform->Position = skybox.ObjectCamera->Transform->Position;
+    skybox.Transform->RotationAngle = WrappedAngle(skybox.Transform->RotationAngle, SceneRenderer->DeltaTime * 0.005f);
+}
+
+float WrappedAngle(float angle, float step) {
+    const float result = angle + step;
+    return result < 0.0f ? result + 6.2831855f : result;
+}

@@ -1,0 +1,136 @@
+#include "gpu/Texture.h"
+
+#include <stb_image.h>
+
+#include <iostream>
+
+namespace {
+
+void Upload2D(GLenum target, const DecodedImage& image) {
+    glTexImage2D(target, 0, static_cast<GLint>(image.Format), image.Width, image.Height, 0, image.Format,
+                 GL_UNSIGNED_BYTE, image.Pixels.data());
+}
+
+}  // namespace
+
+bool DecodeImage(const std::string& path, bool flip, DecodedImage& image) {
+    stbi_set_flip_vertically_on_load(flip ? 1 : 0);
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 0);
+    if (!data) return false;
+    image.Width = width;
+    image.Height = height;
+    image.Channels = channels;
+    const int outChannels = (channels == 4 || channels == 2) ? 4 : 3;
+    image.Format = outChannels == 4 ? GL_RGBA : GL_RGB;
+    const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (channels == outChannels) {
+        image.Pixels.assign(data, data + texels * static_cast<size_t>(channels));
+    } else {
+        image.Pixels.resize(texels * static_cast<size_t>(outChannels));
+        for (size_t i = 0; i < texels; ++i) {
+            const stbi_uc* in = data + i * static_cast<size_t>(channels);
+            unsigned char* out = &image.Pixels[i * static_cast<size_t>(outChannels)];
+            out[0] = out[1] = out[2] = in[0];
+            if (outChannels == 4) out[3] = in[1];
+        }
+    }
+    stbi_image_free(data);
+    return true;
+}
+
+Texture::~Texture() {
+    if (Id != 0) glDeleteTextures(1, &Id);
+}
+
+void Texture::Bind(unsigned unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(Target, Id);
+}
+
+void Texture::Unbind() { glBindTexture(Target, 0); }
+
+Texture2D::Texture2D(const std::string& path, unsigned unit) : Texture(GL_TEXTURE_2D), Path(path) {
+    glGenTextures(1, &Id);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, Id);
+    DecodedImage image;
+    DecodeImage(path, true, image);  // a missing file leaves a 0x0 level: samples black
+    Width = image.Width;
+    Height = image.Height;
+    Channels = image.Channels;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    // Rows of RGB images need not be 4-byte aligned.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    Upload2D(GL_TEXTURE_2D, image);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL_TEXTURE_CUBE_MAP) {
+    glGenTextures(1, &Id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, Id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    size_t loaded = 0;
+    for (size_t i = 0; i < faceFiles.size() && i < 6; ++i) {
+        const std::string path = "Resources/Textures/Cubemaps/" + faceFiles[i];
+        DecodedImage image;
+        if (DecodeImage(path, false, image)) {
+            Upload2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(i), image);
+            ++loaded;
+        } else {
+            std::cerr << "Missing CubeMap texture " << path << std::endl;
+        }
+    }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Mipmaps need a complete cube; with a face missing the map samples black anyway.
+    if (loaded == 6) glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+void CubeTexture::Bind(unsigned unit) {
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    Texture::Bind(unit);
+}
+
+RenderTexture::RenderTexture(GLint internalFormat, GLenum format, GLenum type, int width, int height)
+    : Texture(GL_TEXTURE_2D) {
+    glGenTextures(1, &Id);
+    glBindTexture(GL_TEXTURE_2D, Id);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+std::vector<unsigned char> Texture3DPixels(bool checker, unsigned size, unsigned cellSize) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(size) * size * size * 4);
+    for (unsigned z = 0; z < size; ++z)
+        for (unsigned y = 0; y < size; ++y)
+            for (unsigned x = 0; x < size; ++x) {
+                const unsigned parity =
+                    (checker ? ((x / cellSize) ^ (y / cellSize) ^ (z / cellSize)) : (y / cellSize)) % 2;
+                unsigned char* texel = &pixels[4 * ((static_cast<size_t>(z) * size + y) * size + x)];
+                texel[0] = 255;
+                texel[1] = parity ? 0 : 255;
+                texel[2] = parity ? 0 : 255;
+                texel[3] = 255;
+            }
+    return pixels;
+}
+
+Texture3D::Texture3D(bool checker) : Texture(GL_TEXTURE_3D) {
+    const std::vector<unsigned char> pixels = Texture3DPixels(checker, Width, CellSize);
+    glGenTextures(1, &Id);
+    glBindTexture(GL_TEXTURE_3D, Id);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexStorage3D(GL_TEXTURE_3D, 1, GL_RGBA8, 64, 64, 64);
+    glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, 64, 64, 64, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <string>
+#include <vector>
+
+// Base of every GL texture; deletes its texture object when destroyed.
+class Texture {
+public:
+    virtual ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Activates unit `unit` and binds this texture there.
+    virtual void Bind(unsigned unit);
+    // Binds texture 0 to Target on whichever unit is active.
+    virtual void Unbind();
+
+    GLuint Id = 0;
+    GLenum Target = GL_TEXTURE_2D;
+
+protected:
+    explicit Texture(GLenum target) : Target(target) {}
+};
+
+// An image file (PNG/JPEG) flipped on load so v = 0 is the picture's bottom.
+class Texture2D : public Texture {
+public:
+    // Created while texture unit `unit` is active; that unit stays active.
+    Texture2D(const std::string& path, unsigned unit);
+
+    int Width = 0;
+    int Height = 0;
+    int Channels = 0;  // channels in the file
+    std::string Path;
+};
+
+// Six faces (+X, -X, +Y, -Y, +Z, -Z) relative to "Resources/Textures/Cubemaps/".
+class CubeTexture : public Texture {
+public:
+    explicit CubeTexture(const std::vector<std::string>& faceFiles);
+    void Bind(unsigned unit) override;
+};
+
+// Empty 2D texture for render-target attachments; left bound.
+class RenderTexture : public Texture {
+public:
+    RenderTexture(GLint internalFormat, GLenum format, GLenum type, int width, int height);
+};
+
+// Generated 64^3 volume: red/white horizontal bands 4 texels high, or a 3D checkerboard of 4-texel cells.
+class Texture3D : public Texture {
+public:
+    explicit Texture3D(bool checker);
+
+    unsigned Width = 64;
+    unsigned Height = 64;
+    unsigned Depth = 64;
+    unsigned CellSize = 4;
+};
+
+// Texel bytes (R, G, B, A per texel, x fastest, then y, then z) of the volume pattern.
+std::vector<unsigned char> Texture3DPixels(bool checker, unsigned size = 64, unsigned cellSize = 4);
+
+// Decoded image ready for upload as RGB or RGBA: one- and two-channel images
+// are expanded (grey to RGB, grey+alpha to RGBA) so the data fits the format.
+struct DecodedImage {
+    int Width = 0;
+    int Height = 0;
+    int Channels = 0;              // as stored in the file
+    GLenum Format = GL_RGB;        // GL_RGB or GL_RGBA
+    std::vector<unsigned char> Pixels;
+};
+bool DecodeImage(const std::string& path, bool flip, DecodedImage& image);

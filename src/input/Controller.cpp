@@ -1,0 +1,120 @@
+#include "input/Controller.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <vector>
+
+#include "app/App.h"
+#include "app/Scene.h"
+#include "scenes/SceneA02S03.h"
+
+CallbackRegistry<GLFWwindow*, int, int, int, int> KeyCallbacks;
+CallbackRegistry<GLFWwindow*, double, double> CursorPosCallbacks;
+CallbackRegistry<GLFWwindow*, int, int, int> MouseButtonCallbacks;
+CallbackRegistry<GLFWwindow*, unsigned> CharCallbacks;
+
+namespace {
+
+template <typename... Args, typename... Values>
+void Dispatch(CallbackRegistry<Args...>& registry, Values... values) {
+    std::vector<std::weak_ptr<Controller>> expired;
+    for (auto& [key, handler] : registry) {
+        if (std::shared_ptr<Controller> alive = key.lock())
+            handler(values...);
+        else
+            expired.push_back(key);
+    }
+    for (const auto& key : expired) registry.erase(key);
+}
+
+}  // namespace
+
+void DispatchKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    Dispatch(KeyCallbacks, window, key, scancode, action, mods);
+}
+void DispatchCursorPos(GLFWwindow* window, double x, double y) { Dispatch(CursorPosCallbacks, window, x, y); }
+void DispatchMouseButton(GLFWwindow* window, int button, int action, int mods) {
+    Dispatch(MouseButtonCallbacks, window, button, action, mods);
+}
+void DispatchChar(GLFWwindow* window, unsigned codepoint) { Dispatch(CharCallbacks, window, codepoint); }
+
+void Controller::OnKey(GLFWwindow*, int, int, int, int) {}
+void Controller::OnCursorPos(GLFWwindow*, double, double) {}
+void Controller::OnMouseButton(GLFWwindow*, int, int, int) {}
+void Controller::OnChar(GLFWwindow*, unsigned) {}
+
+void Controller::Bind(GLFWwindow*) {
+    // Handlers are keyed by the controller itself and capture it weakly; the
+    // dispatcher holds a strong reference while a handler runs.
+    std::weak_ptr<Controller> self = weak_from_this();
+    Controller* target = this;
+    KeyCallbacks[self] = [target](GLFWwindow* w, int key, int scancode, int action, int mods) {
+        target->OnKey(w, key, scancode, action, mods);
+    };
+    CursorPosCallbacks[self] = [target](GLFWwindow* w, double x, double y) { target->OnCursorPos(w, x, y); };
+    MouseButtonCallbacks[self] = [target](GLFWwindow* w, int button, int action, int mods) {
+        target->OnMouseButton(w, button, action, mods);
+    };
+    CharCallbacks[self] = [target](GLFWwindow* w, unsigned codepoint) { target->OnChar(w, codepoint); };
+}
+
+glm::vec3 FlyOffset(const FlyKeys& keys, float deltaTime, const glm::vec3& front, const glm::vec3& up) {
+    const float x = (keys.D ? 1.0f : 0.0f) - (keys.A ? 1.0f : 0.0f);
+    const float z = (keys.W ? 1.0f : 0.0f) - (keys.S ? 1.0f : 0.0f);
+    const float y = (keys.E ? 1.0f : 0.0f) - (keys.Q ? 1.0f : 0.0f);
+    if (x == 0.0f && y == 0.0f && z == 0.0f) return glm::vec3(0.0f);
+    const float speed = keys.Shift ? 500.0f : 100.0f;
+    const glm::vec3 n = glm::normalize(glm::vec3(x, y, z));
+    const glm::vec3 right = glm::cross(front, up);
+    return speed * deltaTime * (n.x * right + n.y * up + n.z * front);
+}
+
+void DemoController::Update(float deltaTime) {
+    for (int i = 0; i <= 9; ++i) {
+        if (glfwGetKey(MainWindow, GLFW_KEY_0 + i) == GLFW_PRESS) {
+            ChangeScene(i);
+            return;
+        }
+    }
+    auto held = [](int key) { return glfwGetKey(MainWindow, key) == GLFW_PRESS; };
+    const FlyKeys keys{held(GLFW_KEY_W), held(GLFW_KEY_A), held(GLFW_KEY_S),         held(GLFW_KEY_D),
+                       held(GLFW_KEY_Q), held(GLFW_KEY_E), held(GLFW_KEY_LEFT_SHIFT)};
+    Camera& camera = *CurrentScene->MainCamera;
+    camera.Transform->Position += FlyOffset(keys, deltaTime, camera.Front, camera.Up);
+}
+
+void DemoController::OnKey(GLFWwindow* window, int key, int, int action, int) {
+    if (action != GLFW_PRESS) return;
+    switch (key) {
+        case GLFW_KEY_ESCAPE:
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            break;
+        case GLFW_KEY_X:
+            Wireframe = !Wireframe;
+            glPolygonMode(GL_FRONT_AND_BACK, Wireframe ? GL_LINE : GL_FILL);
+            break;
+        case GLFW_KEY_C:
+            CursorVisible = !CursorVisible;
+            glfwSetInputMode(window, GLFW_CURSOR, CursorVisible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
+            break;
+        case GLFW_KEY_TAB:
+            if (auto scene = std::dynamic_pointer_cast<SceneA02S03>(CurrentScene)) scene->CycleEffect();
+            break;
+        default:
+            break;
+    }
+}
+
+void DemoController::OnCursorPos(GLFWwindow* window, double x, double y) {
+    if (CurrentScene && CurrentScene->MainCamera)
+        CurrentScene->MainCamera->Rotate(glm::vec2(static_cast<float>(x - 960.0), static_cast<float>(y - 540.0)));
+    glfwSetCursorPos(window, 960.0, 540.0);
+}
+
+void DemoController::OnMouseButton(GLFWwindow* window, int, int action, int) {
+    // Raw motion only applies to a disabled cursor, which this program never uses;
+    // a release does nothing.
+    if (action == GLFW_PRESS && glfwRawMouseMotionSupported())
+        glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
+}

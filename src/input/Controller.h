@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+
+struct GLFWwindow;
+
+// Receiver of the window's input events plus a per-frame update.
+class Controller : public std::enable_shared_from_this<Controller> {
+public:
+    virtual ~Controller() = default;
+    virtual void Update(float deltaTime) = 0;
+    virtual void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    virtual void OnCursorPos(GLFWwindow* window, double x, double y);
+    virtual void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
+    virtual void OnChar(GLFWwindow* window, unsigned codepoint);
+
+    // Registers this controller with the four event registries (held weakly).
+    void Bind(GLFWwindow* window);
+};
+
+// The scenes' controller: digit keys switch scenes, W/A/S/D/Q/E fly the
+// camera, the mouse turns it, X/C/Tab/Escape act on press.
+class DemoController : public Controller {
+public:
+    void Update(float deltaTime) override;
+    void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods) override;
+    void OnCursorPos(GLFWwindow* window, double x, double y) override;
+    void OnMouseButton(GLFWwindow* window, int button, int action, int mods) override;
+
+    bool Wireframe = false;
+    bool CursorVisible = false;
+};
+
+// Registries from a weakly held controller to its handler; entries whose
+// controller is gone are erased after the dispatch that finds them.
+template <typename... Args>
+using CallbackRegistry =
+    std::map<std::weak_ptr<Controller>, std::function<void(Args...)>, std::owner_less<std::weak_ptr<Controller>>>;
+
+extern CallbackRegistry<GLFWwindow*, int, int, int, int> KeyCallbacks;
+extern CallbackRegistry<GLFWwindow*, double, double> CursorPosCallbacks;
+extern CallbackRegistry<GLFWwindow*, int, int, int> MouseButtonCallbacks;
+extern CallbackRegistry<GLFWwindow*, unsigned> CharCallbacks;
+
+// The four window-library callbacks installed at start-up.
+void DispatchKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+void DispatchCursorPos(GLFWwindow* window, double x, double y);
+void DispatchMouseButton(GLFWwindow* window, int button, int action, int mods);
+void DispatchChar(GLFWwindow* window, unsigned codepoint);
+
+// Keys that fly the camera, as held this frame.
+struct FlyKeys {
+    bool W = false, A = false, S = false, D = false, Q = false, E = false, Shift = false;
+};
+
+// Camera displacement for one frame: the held axes normalised, then
+// 100 units/s (500 with Shift) along right = front x up, up and front.
+glm::vec3 FlyOffset(const FlyKeys& keys, float deltaTime, const glm::vec3& front, const glm::vec3& up);

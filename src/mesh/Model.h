@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mesh/RenderedObject.h"
+
+struct ObjContents;
+
+// Geometry from an OBJ file flattened to one vertex per face corner:
+// position 3, texture coordinate 2, normal 3; drawn without indices.
+class SMModel : public StaticMesh {
+public:
+    SMModel(const std::string& folder, const std::string& fileName);
+    explicit SMModel(const ObjContents& contents);
+};
+
+// An OBJ model textured with the diffuse map of its first material (unit 0).
+class Model : public RenderedObject {
+public:
+    Model(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const std::string& folder,
+          const std::string& fileName);
+    ~Model() override;
+};
+
+// A model whose texture is a generated 3D volume (stripes, or a checkerboard).
+class Model_Tex3D : public Model {
+public:
+    Model_Tex3D(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const std::string& folder,
+                const std::string& fileName, bool Checker = false);
+    void ApplyUniforms(Shader* shader) override;
+};
+
+// What the model loader takes from an OBJ file.
+struct ObjContents {
+    std::vector<float> Vertices;     // 8 floats per face corner, in file order
+    std::string FirstDiffuseMap;     // map_Kd of the first material; empty without materials
+};
+
+// Parses folder + fileName. A file the reader rejects (or whose faces index
+// past its arrays) prints "TinyObjReader: " + the reason on stderr and ends
+// the process with status 1; reader warnings go to stdout.
+ObjContents LoadObj(const std::string& folder, const std::string& fileName);

@@ -1,0 +1,99 @@
+#include "mesh/RenderedObject.h"
+
+#include "gpu/Shader.h"
+#include "gpu/Texture.h"
+#include "input/Camera.h"
+#include "mesh/Shapes.h"
+
+RenderedObject::RenderedObject(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)
+    : ObjectCamera(std::move(camera)), ObjectShader(std::move(shader)) {}
+
+RenderedObject::~RenderedObject() = default;
+
+void RenderedObject::ApplyUniforms(Shader*) {}
+
+void RenderedObject::Render() {
+    PreRender();
+    ObjectMesh->Draw();
+    PostRender();
+}
+
+void RenderedObject::PreRender() {
+    Transform->UpdateMatrices(*ObjectCamera);
+    ObjectShader->Use();
+    ObjectShader->SetVec3("CameraPos", ObjectCamera->Transform->Position);
+    ObjectShader->SetMat4("Model", Transform->ModelMatrix);
+    ObjectShader->SetPVM(*Transform);
+    ApplyUniforms(ObjectShader.get());
+    BindTextures();
+}
+
+void RenderedObject::PostRender() {
+    UnbindTextures();
+    glUseProgram(0);
+}
+
+void RenderedObject::RenderWith(Shader& shader) {
+    Transform->UpdateMatrices(*ObjectCamera);
+    BindTextures();
+    shader.SetMat4("Model", Transform->ModelMatrix);
+    shader.SetPVM(*Transform);
+    ObjectMesh->Draw();
+    UnbindTextures();
+}
+
+void RenderedObject::RenderShadow(Shader& shader, const glm::mat4& lightMatrix) {
+    shader.SetMat4("ShadowPassPVM", lightMatrix * Transform->ComputeModel());
+    ObjectMesh->Draw();
+}
+
+void RenderedObject::SetCamera(std::shared_ptr<Camera> camera) { ObjectCamera = std::move(camera); }
+
+void RenderedObject::AddTexture(const std::string& path) {
+    const auto unit = static_cast<unsigned>(Textures.size());
+    auto texture = std::make_shared<Texture2D>(path, unit);
+    texture->Bind(unit);
+    ObjectShader->SetImageTexture(static_cast<int>(unit));
+    Textures.push_back(texture);
+}
+
+void RenderedObject::AddTexture(const std::string& path, unsigned unit) {
+    auto texture = std::make_shared<Texture2D>(path, unit);
+    Textures.push_back(texture);
+    texture->Bind(unit);
+    ObjectShader->SetImageTexture(static_cast<int>(unit));
+}
+
+void RenderedObject::BindTextures() {
+    for (size_t i = 0; i < Textures.size(); ++i) Textures[i]->Bind(static_cast<unsigned>(i));
+}
+
+void RenderedObject::UnbindTextures() {
+    for (const auto& texture : Textures) texture->Unbind();
+}
+
+Cube::Cube(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)
+    : RenderedObject(std::move(camera), std::move(shader)) {
+    ObjectMesh = std::make_unique<SMCube>();
+}
+
+Pyramid::Pyramid(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)
+    : RenderedObject(std::move(camera), std::move(shader)) {
+    ObjectMesh = std::make_unique<SMPyramid>();
+}
+
+Hexagon::Hexagon(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)
+    : RenderedObject(std::move(camera), std::move(shader)) {
+    ObjectMesh = std::make_unique<SMHexagon>();
+}
+
+Rectangle::Rectangle(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)
+    : RenderedObject(std::move(camera), std::move(shader)) {
+    ObjectMesh = std::make_unique<SMRect>();
+}
+
+Sphere::Sphere(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, float radius, int resolution)
+    : RenderedObject(std::move(camera), std::move(shader)) {
+    ObjectMesh = std::make_unique<SMSphere>(resolution > 0 ? static_cast<unsigned>(resolution) : 0u);
+    Transform->Scale = glm::vec3(radius);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mesh/Mesh.h"
+#include "mesh/Object.h"
+
+class Camera;
+class Shader;
+class Texture;
+
+// An object drawn with a camera, a shader, an owned mesh and textures bound
+// to units 0, 1, 2, ... in list order.
+class RenderedObject : public Object {
+public:
+    RenderedObject(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader);
+    ~RenderedObject() override;
+
+    // Subclass uniforms for the normal pass (the shader is current).
+    virtual void ApplyUniforms(Shader* shader);
+    // Normal pass: PreRender, mesh Draw, PostRender.
+    virtual void Render();
+    // Depth pass: "ShadowPassPVM" = lightMatrix x model; no textures, camera unused.
+    virtual void RenderShadow(Shader& shader, const glm::mat4& lightMatrix);
+    // Pass with a caller's (already current) shader: textures, "Model", "PVM", draw.
+    virtual void RenderWith(Shader& shader);
+    virtual void PreRender();
+    virtual void PostRender();
+
+    void SetCamera(std::shared_ptr<Camera> camera);
+    // Texture2D at the next free unit.
+    void AddTexture(const std::string& path);
+    // Texture2D at `unit` (callers pass the number of textures already attached).
+    void AddTexture(const std::string& path, unsigned unit);
+
+    std::shared_ptr<Camera> ObjectCamera;
+    std::unique_ptr<Mesh> ObjectMesh;
+    std::shared_ptr<Shader> ObjectShader;
+    std::vector<std::shared_ptr<Texture>> Textures;
+
+protected:
+    void BindTextures();
+    void UnbindTextures();
+};
+
+class Cube : public RenderedObject {
+public:
+    Cube(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader);
+};
+
+class Pyramid : public RenderedObject {
+public:
+    Pyramid(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader);
+};
+
+class Hexagon : public RenderedObject {
+public:
+    Hexagon(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader);
+};
+
+class Rectangle : public RenderedObject {
+public:
+    Rectangle(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader);
+};
+
+class Sphere : public RenderedObject {
+public:
+    // Scale becomes (radius, radius, radius).
+    Sphere(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, float radius, int resolution);
+};

@@ -1,0 +1,7 @@
+#include "scenes/SceneTesting.h"
+
+void SceneTesting::Init() { Scene::Init(); }
+
+void SceneTesting::Update() { Scene::Update(); }
+
+void SceneTesting::Render() { RenderContents(); }

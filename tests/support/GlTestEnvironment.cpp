@@ -1,0 +1,109 @@
+#include "GlTestEnvironment.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/App.h"
+
+namespace {
+
+std::vector<std::string> Errors;
+
+void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                               const void*) {
+    if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH) Errors.emplace_back(message);
+}
+
+class GlEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!glfwInit()) Fail("glfwInit failed (is DISPLAY set?)");
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
+        glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        GLFWwindow* window = glfwCreateWindow(1920, 1080, "renderdemo tests", nullptr, nullptr);
+        if (!window) Fail("could not create a GL 4.6 core window");
+        glfwMakeContextCurrent(window);
+        glewExperimental = GL_TRUE;
+        if (glewInit() != GLEW_OK) Fail("glewInit failed");
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        MainWindow = window;
+        ApplyGlobalGlState();
+        glEnable(GL_DEBUG_OUTPUT);
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(OnDebugMessage, nullptr);
+    }
+
+    void TearDown() override {
+        ResetSceneGlobals();
+        glfwTerminate();
+        MainWindow = nullptr;
+    }
+
+private:
+    [[noreturn]] static void Fail(const char* what) {
+        std::fprintf(stderr, "GL test environment: %s\n", what);
+        std::exit(2);
+    }
+};
+
+// Fails the running test when GL reported errors it did not expect.
+class GlErrorListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { Errors.clear(); }
+    // Runs before the result printer, while the test is still current, so
+    // the failure is attributed to the test that caused the errors.
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (const std::string& error : TakeGlErrors()) ADD_FAILURE() << "unexpected GL error: " << error;
+    }
+};
+
+}  // namespace
+
+ExpectGlErrors::ExpectGlErrors() : Start(Errors.size()) {}
+ExpectGlErrors::~ExpectGlErrors() { Errors.resize(std::min(Start, Errors.size())); }
+
+std::vector<std::string> ExpectGlErrors::Take() {
+    std::vector<std::string> taken(Errors.begin() + static_cast<long>(std::min(Start, Errors.size())), Errors.end());
+    Errors.resize(std::min(Start, Errors.size()));
+    return taken;
+}
+
+std::vector<std::string> TakeGlErrors() {
+    std::vector<std::string> taken;
+    taken.swap(Errors);
+    return taken;
+}
+
+std::vector<unsigned char> ReadFramePixels() {
+    std::vector<unsigned char> pixels(1920u * 1080u * 4u);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1920, 1080, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+void SaveFramePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height) {
+    stbi_flip_vertically_on_write(1);
+    stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
+    stbi_flip_vertically_on_write(0);
+}
+
+void ResetSceneGlobals() {
+    RetiredScene.reset();
+    CurrentScene.reset();
+    CurrentSceneId = 10;
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new GlEnvironment);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new GlErrorListener);
+    return RUN_ALL_TESTS();
+}
