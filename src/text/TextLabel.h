@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mesh/Mesh.h"
 
@@ -18,6 +19,29 @@ struct Glyph {
     glm::ivec2 Bearing{0};
     unsigned Advance = 0;
 };
+
+// Glyph set keyed by character code (bytes 128-255 are negative and never rasterised).
+using GlyphMap = std::map<signed char, Glyph>;
+
+// Where one character of a label goes: its quad in label coordinates and the
+// pen offset from the label start at which it was placed.
+struct GlyphQuad {
+    signed char Code;
+    float X, Y, W, H;
+    float PenOffset;
+};
+
+struct TextLayout {
+    std::vector<GlyphQuad> Quads;  // one per character of the text
+    float Width = 0.0f;            // pen travel over the whole text
+};
+
+// Lays out `text` from `position` with `scale`. Characters without a glyph get
+// a zero glyph entered in `glyphs`: they draw nothing and take no space.
+TextLayout LayoutText(const std::string& text, GlyphMap& glyphs, glm::vec2 position, glm::vec2 scale);
+
+// The label projection: window centre at the origin, one unit per pixel.
+glm::mat4 LabelProjection();
 
 // One line of text drawn over the scene in label coordinates (origin at the
 // window centre, x right, y up, one unit per pixel).
@@ -38,7 +62,7 @@ public:
     GLuint VertexBufferId = 0;
     std::shared_ptr<Shader> TextShader;
     glm::mat4 ProjectionMat;
-    std::map<signed char, Glyph> Glyphs;
+    GlyphMap Glyphs;
     glm::vec4 Bounds;  // x, y, width, height as of the latest Draw
     float ScrollPhase = 0.0f;
     bool Marquee = false;

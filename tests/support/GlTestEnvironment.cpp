@@ -57,7 +57,12 @@ private:
 
 // Fails the running test when GL reported errors it did not expect.
 class GlErrorListener : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { Errors.clear(); }
+    // Each test starts with no error pending, neither reported nor in the GL error flag.
+    void OnTestStart(const ::testing::TestInfo&) override {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        Errors.clear();
+    }
     // Runs before the result printer, while the test is still current, so
     // the failure is attributed to the test that caused the errors.
     void OnTestEnd(const ::testing::TestInfo&) override {

@@ -1,0 +1,2 @@
+#version 460 core
+void main() { this is not glsl; }

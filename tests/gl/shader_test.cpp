@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "GlTestEnvironment.h"
+#include "gpu/Shader.h"
+#include "mesh/Object.h"
+
+namespace {
+
+const std::string Dir = std::string(TEST_DATA_DIR) + "/shaders/";
+
+int CountOccurrences(const std::string& text, const std::string& needle) {
+    int count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
+TEST(ShaderFile, EveryLineEndsWithNewlineAndMissingFileIsEmpty) {
+    const std::string source = ReadShaderFile(Dir + "ok.vs");  // last line has no newline in the file
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(source.back(), '\n');
+    EXPECT_EQ(CountOccurrences(source, "\n"), 4);
+    EXPECT_EQ(ReadShaderFile(Dir + "does-not-exist.vs"), "");
+}
+
+TEST(ShaderBuild, ValidPairLinksAndSetsUniformsSilently) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Shader shader(Dir + "ok.vs", Dir + "ok.fs");
+    GLint linked = GL_FALSE;
+    glGetProgramiv(shader.Program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    EXPECT_EQ(shader.VertexPath, Dir + "ok.vs");
+
+    TransformState transform;
+    transform.PVM = glm::mat4(2.0f);
+    shader.SetPVM(transform);  // also makes the program current
+    shader.SetVec3("Tint", glm::vec3(0.25f, 0.5f, 0.75f));
+    shader.SetImageTexture(10);
+
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), shader.Program);
+    float pvm[16];
+    glGetUniformfv(shader.Program, shader.GetUniformLocation("PVM"), pvm);
+    EXPECT_EQ(pvm[0], 2.0f);
+    EXPECT_EQ(pvm[1], 0.0f);
+    float tint[3];
+    glGetUniformfv(shader.Program, shader.GetUniformLocation("Tint"), tint);
+    EXPECT_EQ(tint[2], 0.75f);
+    GLint sampler = -1;
+    glGetUniformiv(shader.Program, glGetUniformLocation(shader.Program, "ImageTexture10"), &sampler);
+    EXPECT_EQ(sampler, 10);
+    glUseProgram(0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ShaderBuild, CompileFailureNamesFileAndReportsOneGlError) {
+    ExpectGlErrors expected;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    { Shader shader(Dir + "broken.vs", Dir + "ok.fs"); }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.rfind("Error compiling shader: " + Dir + "broken.vs\n", 0), 0u) << out;
+    EXPECT_GT(out.size(), ("Error compiling shader: " + Dir + "broken.vs\n").size() + 1) << "log missing";
+    EXPECT_EQ(err, "OpenGL error: GL_INVALID_VALUE\n");
+}
+
+TEST(ShaderBuild, MissingSourceFailsToCompileAndNamesThePath) {
+    ExpectGlErrors expected;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    { Shader shader(Dir + "ok.vs", Dir + "missing.fs"); }
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error compiling shader: " + Dir + "missing.fs"),
+              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OpenGL error: GL_INVALID_VALUE\n");
+}
+
+TEST(ShaderUniforms, MissingNameWarnsOncePerShaderInstance) {
+    testing::internal::CaptureStdout();
+    Shader first(Dir + "ok.vs", Dir + "ok.fs");
+    first.Use();
+    first.SetFloat("Nope", 1.0f);
+    first.SetFloat("Nope", 2.0f);
+    EXPECT_EQ(first.GetUniformLocation("Nope"), -1);
+    Shader second(Dir + "ok.vs", Dir + "ok.fs");
+    second.Use();
+    second.SetFloat("Nope", 1.0f);
+    glUseProgram(0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "uniform 'Nope' not found in shader\nuniform 'Nope' not found in shader\n");
+}
+
+TEST(ShaderCombos, StageListsFollowTheCombination) {
+    testing::internal::CaptureStdout();
+    Shader vf(ShaderCombo::VertexFragment, {Dir + "ok.vs", Dir + "ok.fs"});
+    GLint linked = GL_FALSE, attached = 0;
+    glGetProgramiv(vf.Program, GL_LINK_STATUS, &linked);
+    glGetProgramiv(vf.Program, GL_ATTACHED_SHADERS, &attached);
+    EXPECT_EQ(linked, GL_TRUE);
+    EXPECT_EQ(attached, 2);
+    EXPECT_TRUE(vf.VertexPath.empty());
+
+    Shader rejected(static_cast<ShaderCombo>(0x91BD), {Dir + "ok.vs"});
+    EXPECT_EQ(rejected.Program, 0u);
+    rejected.Use();
+    EXPECT_EQ(rejected.GetUniformLocation("PVM"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: Non-combo shader type sent to Shader constructor.\nuniform 'PVM' not found in shader\n");
+    EXPECT_EQ(static_cast<GLenum>(ShaderCombo::Compute), static_cast<GLenum>(GL_COMPUTE_SHADER));
+}
+
+TEST(ShaderLifetime, DestructorDeletesTheProgram) {
+    GLuint program = 0;
+    {
+        Shader shader(Dir + "ok.vs", Dir + "ok.fs");
+        program = shader.Program;
+        ASSERT_TRUE(glIsProgram(program));
+    }
+    EXPECT_FALSE(glIsProgram(program));
+}
+
+}  // namespace
