@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test twice: a normal build,
+# then a build with AddressSanitizer and UndefinedBehaviorSanitizer. All GL
+# tests share one Xvfb server; each test binary makes one hidden GL window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+cmake -S . -B build -G Ninja > /dev/null
+cmake --build build
+cmake -S . -B build-sanitize -G Ninja -DRENDERDEMO_SANITIZE=ON -DRENDERDEMO_ASSETS=OFF > /dev/null
+cmake --build build-sanitize
+
+export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+export LP_NUM_THREADS=1  # tests run two at a time on llvmpipe
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  set -e
+  ctest --test-dir build --output-on-failure -j2 --timeout 900
+  ctest --test-dir build-sanitize --output-on-failure -j2 --timeout 900
+'

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include "GlTestEnvironment.h"
+#include "app/App.h"
+#include "app/Scene.h"
+#include "scenes/SceneA03S02.h"
+#include "scenes/SceneA03S03.h"
+
+namespace {
+
+class SceneSwitching : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSceneGlobals(); }
+    void TearDown() override { ResetSceneGlobals(); }
+};
+
+TEST_F(SceneSwitching, FirstCallSwitchesEvenToSceneZeroAndSetsTheId) {
+    ASSERT_EQ(CurrentSceneId, 10);
+    ChangeScene(0);
+    EXPECT_EQ(CurrentSceneId, 0);
+    ASSERT_NE(CurrentScene, nullptr);
+    EXPECT_EQ(RetiredScene, nullptr);
+}
+
+TEST_F(SceneSwitching, SameIdAndOutOfRangeIdsChangeNothing) {
+    ChangeScene(2);
+    const std::shared_ptr<Scene> shown = CurrentScene;
+    shown->MainCamera->Transform->Position.x = 42.0f;
+    for (int id : {2, -1, 10, 11, -2147483647 - 1}) {
+        ChangeScene(id);
+        EXPECT_EQ(CurrentScene, shown) << id;
+        EXPECT_EQ(CurrentSceneId, 2) << id;
+        EXPECT_EQ(RetiredScene, nullptr) << id;
+    }
+    EXPECT_EQ(CurrentScene->MainCamera->Transform->Position.x, 42.0f) << "not rebuilt";
+}
+
+TEST_F(SceneSwitching, OldSceneLivesUntilTheFrameReleasesIt) {
+    ChangeScene(2);
+    std::weak_ptr<Scene> old = CurrentScene;
+    std::weak_ptr<Controller> oldController = CurrentScene->InputController;
+    ChangeScene(3);
+    EXPECT_NE(std::dynamic_pointer_cast<SceneA03S03>(CurrentScene), nullptr);
+    EXPECT_FALSE(old.expired()) << "retired, still alive after the switch";
+    EXPECT_EQ(RetiredScene, old.lock());
+    RunFrame();
+    EXPECT_TRUE(old.expired()) << "released by the frame after Update";
+    EXPECT_TRUE(oldController.expired());
+    EXPECT_EQ(RetiredScene, nullptr);
+}
+
+TEST_F(SceneSwitching, EverySceneIdBuildsItsClassAndBindsItsController) {
+    for (int id = 0; id <= 9; ++id) {
+        ChangeScene(id);
+        ASSERT_EQ(CurrentSceneId, id);
+        EXPECT_EQ(KeyCallbacks.count(CurrentScene->InputController), 1u) << id;
+        RunFrame();
+    }
+}
+
+TEST_F(SceneSwitching, NewRendererRestoresCulling) {
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    ChangeScene(2);
+    GLint front = 0;
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(front, GL_CCW);
+}
+
+TEST(FrameClock, UpdateMeasuresSecondsBetweenCalls) {
+    Renderer clock;
+    EXPECT_EQ(clock.DeltaTime, 0.0f);
+    const float start = clock.CurrentTime;
+    glfwSetTime(static_cast<double>(start) + 0.25);
+    clock.Tick();
+    EXPECT_NEAR(clock.DeltaTime, 0.25f, 1e-3f);
+    EXPECT_NEAR(clock.CurrentTime, start + 0.25f, 1e-3f);
+}
+
+}  // namespace

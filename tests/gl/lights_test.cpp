@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "GlTestEnvironment.h"
+#include "gpu/Shader.h"
+#include "lighting/LightManager.h"
+
+namespace {
+
+const std::string Dir = std::string(TEST_DATA_DIR) + "/shaders/";
+
+std::shared_ptr<Shader> LightShader() { return std::make_shared<Shader>(Dir + "ok.vs", Dir + "lights.fs"); }
+
+glm::vec3 ReadVec3(const Shader& shader, const std::string& name) {
+    glm::vec3 v(-99.0f);
+    glGetUniformfv(shader.Program, glGetUniformLocation(shader.Program, name.c_str()), &v.x);
+    return v;
+}
+
+float ReadFloat(const Shader& shader, const std::string& name) {
+    float value = -99.0f;
+    glGetUniformfv(shader.Program, glGetUniformLocation(shader.Program, name.c_str()), &value);
+    return value;
+}
+
+int ReadInt(const Shader& shader, const std::string& name) {
+    int value = -99;
+    glGetUniformiv(shader.Program, glGetUniformLocation(shader.Program, name.c_str()), &value);
+    return value;
+}
+
+TEST(LightUpload, DirectionalDefaultsOnlyWhenNoPointLights) {
+    LightManager lights;
+    auto shader = LightShader();
+    lights.AddShader(shader);
+    lights.UpdateShaders();
+    EXPECT_EQ(ReadVec3(*shader, "DirLight.Direction"), glm::vec3(-1.0f, -1.0f, 0.0f));
+    EXPECT_EQ(ReadVec3(*shader, "DirLight.Color"), glm::vec3(1.0f));
+    EXPECT_FLOAT_EQ(ReadFloat(*shader, "DirLight.AmbientStrength"), 0.02f);
+    EXPECT_FLOAT_EQ(ReadFloat(*shader, "DirLight.SpecularStrength"), 1.0f);
+    EXPECT_EQ(ReadInt(*shader, "LightCount"), 0) << "never written without point lights";
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+}
+
+TEST(LightUpload, TwoPointLightsFillElementsZeroAndOneOnly) {
+    LightManager lights;
+    auto shader = LightShader();
+    EXPECT_EQ(lights.AddPointLight({-200, -100, -200}, {1, 0, 0}, 0.1f, 1.0f), 0);
+    EXPECT_EQ(lights.AddPointLight({100, 100, 100}, {0, 0, 1}, 0.1f, 1.0f), 1);
+    lights.UploadLights(*shader);
+
+    EXPECT_EQ(ReadInt(*shader, "LightCount"), 2);
+    EXPECT_EQ(ReadVec3(*shader, "PointLights[0].Position"), glm::vec3(-200, -100, -200));
+    EXPECT_EQ(ReadVec3(*shader, "PointLights[0].Color"), glm::vec3(1, 0, 0));
+    EXPECT_EQ(ReadVec3(*shader, "PointLights[1].Color"), glm::vec3(0, 0, 1));
+    EXPECT_FLOAT_EQ(ReadFloat(*shader, "PointLights[1].AmbientStrength"), 0.1f);
+    EXPECT_FLOAT_EQ(ReadFloat(*shader, "PointLights[1].SpecularStrength"), 1.0f);
+    for (const char* term : {"AttenuationConstant", "AttenuationLinear", "AttenuationExponent"})
+        EXPECT_EQ(ReadFloat(*shader, std::string("PointLights[1].") + term), 0.0f) << term;
+    EXPECT_EQ(ReadVec3(*shader, "PointLights[2].Position"), glm::vec3(0.0f)) << "untouched";
+    EXPECT_EQ(ReadVec3(*shader, "PointLights[3].Color"), glm::vec3(0.0f)) << "untouched";
+}
+
+TEST(LightManagerSlots, FifthPointLightIsRefused) {
+    LightManager lights;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(lights.AddPointLight(glm::vec3(static_cast<float>(i)), {1, 1, 1}, 0.1f, 1.0f), i);
+    EXPECT_EQ(lights.AddPointLight({9, 9, 9}, {1, 1, 1}, 0.1f, 1.0f), -1);
+    EXPECT_EQ(lights.LightCount, 4);
+    EXPECT_EQ(lights.PointLights[3]->Position, glm::vec3(3.0f));
+}
+
+TEST(LightManagerShaders, RegistrationIsByIdentityAndHoldsNothingAlive) {
+    LightManager lights;
+    auto kept = LightShader();
+    auto released = LightShader();
+    lights.AddShader(released);
+    lights.AddShader(kept);
+    lights.AddShader(kept);
+    EXPECT_EQ(lights.Shaders.size(), 2u);
+    std::weak_ptr<Shader> watch = released;
+    released.reset();
+    EXPECT_TRUE(watch.expired()) << "the manager must not keep a shader alive";
+    lights.AddShader(kept);  // the dead entry is skipped, the live one still found
+    EXPECT_EQ(lights.Shaders.size(), 2u);
+    lights.AddPointLight({1, 2, 3}, {1, 1, 1}, 0.1f, 1.0f);
+    lights.UpdateShaders();  // skips the released shader without touching it
+    EXPECT_EQ(ReadInt(*kept, "LightCount"), 1);
+}
+
+TEST(LightView, LooksFromTwoThousandUnitsBackAlongTheLight) {
+    LightManager lights;
+    const glm::mat4 view = lights.GetLightView({-1, -1, 0});
+    const float r = 2000.0f / std::sqrt(2.0f);
+    const glm::mat4 expected = glm::lookAt(glm::vec3(r, r, 0.0f), glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    const glm::mat4 scaled = lights.GetLightView({-5, -5, 0});
+    for (int c = 0; c < 4; ++c)
+        for (int r2 = 0; r2 < 4; ++r2) {
+            EXPECT_NEAR(view[c][r2], expected[c][r2], 1e-3f);
+            EXPECT_NEAR(scaled[c][r2], view[c][r2], 1e-3f);
+        }
+}
+
+}  // namespace
