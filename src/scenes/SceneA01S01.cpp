@@ -1,7 +1,62 @@
 #include "scenes/SceneA01S01.h"
 
-void SceneA01S01::Init() { Scene::Init(); }
+#include <GL/glew.h>
 
-void SceneA01S01::Update() { Scene::Update(); }
+#include "gpu/Shader.h"
+#include "mesh/Model.h"
+#include "mesh/Skybox.h"
 
-void SceneA01S01::Render() { RenderContents(); }
+void SceneA01S01::Init() {
+    Scene::Init();
+    SkyboxShader = CreateSkyboxShader();
+    RimShader = CreateBlinnPhongRimShader();
+    OutlineShader = std::make_shared<Shader>("Resources/Shaders/StencilOutline.vs", "Resources/Shaders/PlainRed.fs");
+
+    Gun = std::make_shared<Model>(MainCamera, RimShader, "Resources/Models/Flintlock/", "Gun.obj");
+    Gun->Transform->Position = glm::vec3(-50.0f, 50.0f, -50.0f);
+    Gun->Transform->Scale = glm::vec3(50.0f);
+
+    Sky = CreateMountainSkybox(SkyboxShader);
+    CreateLabel("Scene 1", {0, 48}, {-900.0f, -500.0f});
+    Lights->AddShader(RimShader);
+    RestampClock();
+}
+
+void SceneA01S01::Update() {
+    Scene::Update();
+    FollowCamera(*Sky);
+    Gun->Transform->RotationAxis = glm::vec3(0.0f, 1.0f, 0.0f);
+    Gun->Transform->RotationAngle = SceneRenderer->CurrentTime * 0.017453292f * 60.0f;
+    Lights->UpdateShaders();
+}
+
+void SceneA01S01::Render() {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 100, 1920, 880);
+
+    // The gun marks its visible pixels with 1 ...
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilMask(0xFF);
+    Gun->Render();
+
+    // ... and the enlarged red copy shows only outside them.
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilMask(0x00);
+    OutlineShader->Use();
+    OutlineShader->SetPVM(*Gun->Transform);
+    OutlineShader->SetFloat("thickness", 0.03f);
+    Gun->ObjectMesh->Draw();
+    glUseProgram(0);
+    Gun->PostRender();
+
+    glDisable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilMask(0xFF);  // so the frame's stencil clear works again
+    glUseProgram(0);
+
+    for (const auto& object : Objects) object->Render();
+    glDisable(GL_SCISSOR_TEST);
+    for (const auto& label : Labels) label->Draw();
+}

@@ -1,7 +1,108 @@
 #include "scenes/SceneTesting.h"
 
-void SceneTesting::Init() { Scene::Init(); }
+#include <GL/glew.h>
 
-void SceneTesting::Update() { Scene::Update(); }
+#include <cmath>
+
+#include "gpu/Shader.h"
+#include "mesh/Model.h"
+#include "mesh/Skybox.h"
+#include "scenes/SceneKit.h"
+
+namespace {
+constexpr float DegToRad = 0.017453292f;
+}
+
+BouncyPlacement PlaceBouncy(float time, const glm::vec4& bounds) {
+    const float s = 1.0f + 0.25f * std::cos(3.0f * time);
+    return {{s, s}, {-700.0f - bounds.z / 2.0f, 400.0f - bounds.w / 2.0f}};
+}
+
+float RightMarqueePhase(float time) { return 0.5f * time - std::floor(0.5f * time); }
+
+float LeftMarqueePhase(float time) { return -0.5f * time - std::floor(-0.5f * time); }
+
+void SceneTesting::Init() {
+    Scene::Init();
+    SceneRenderer = std::make_shared<Renderer>();
+    Lights = std::make_shared<LightManager>();
+
+    SkyboxShader = CreateSkyboxShader();
+    RimShader = CreateBlinnPhongRimShader();
+    RedShader = std::make_shared<Shader>("Resources/Shaders/ClipSpace.vs", "Resources/Shaders/PlainRed.fs");
+    BlueShader = std::make_shared<Shader>("Resources/Shaders/ClipSpace.vs", "Resources/Shaders/PlainBlue.fs");
+    MixShader = std::make_shared<Shader>("Resources/Shaders/ClipSpace.vs", "Resources/Shaders/TextureMix.fs");
+
+    Sky = CreateMountainSkybox(SkyboxShader);
+    Spheres = CreateSphereWall(*this, RimShader);
+    TenthSphere = Spheres.back();
+
+    BlueCube = CreateObject<Cube>(MainCamera, BlueShader);
+    BlueCube->Transform->Scale = glm::vec3(5.0f);
+    BlueCube->Transform->Position = glm::vec3(100.0f, 100.0f, 100.0f);
+    RedCube = CreateObject<Cube>(MainCamera, RedShader);
+    RedCube->Transform->Scale = glm::vec3(5.0f);
+    RedCube->Transform->Position = glm::vec3(-200.0f, -100.0f, -200.0f);
+
+    Gun = CreateObject<Model>(MainCamera, RimShader, "Resources/Models/Flintlock/", "Gun.obj");
+    Gun->Transform->Position = glm::vec3(-50.0f, 50.0f, -50.0f);
+    Gun->Transform->Scale = glm::vec3(50.0f);
+
+    MixPyramid = CreateObject<Pyramid>(MainCamera, MixShader);
+    MixPyramid->AddTexture("Resources/Textures/space.jpg", 0);
+    MixPyramid->Transform->Scale = glm::vec3(100.0f);
+    MixPyramid->Transform->Position = glm::vec3(300.0f, 0.0f, -500.0f);
+    auto hexagon = CreateObject<Hexagon>(MainCamera, MixShader);
+    hexagon->AddTexture("Resources/Textures/space.jpg", 0);
+    hexagon->Transform->Scale = glm::vec3(100.0f);
+
+    Lights->AddPointLight({-200.0f, -100.0f, -200.0f}, {1.0f, 0.0f, 0.0f}, 0.1f, 1.0f);
+    Lights->AddPointLight({100.0f, 100.0f, 100.0f}, {0.0f, 0.0f, 1.0f}, 0.1f, 1.0f);
+
+    const glm::ivec2 size{0, 48};
+    CreateLabel("Testing Scene", size, {-900.0f, -500.0f});
+    auto placed = [&](const std::string& text, glm::vec2 position) {
+        auto label = CreateLabel(text, size, {100.0f, 100.0f});
+        label->Position = position;
+        return label;
+    };
+    HoverCaption = placed("Mouse over me", {-800.0f, 200.0f});
+    EditCaption = placed("Press enter to edit", {-800.0f, -400.0f});
+    LeftMarquee = placed("<=  Scroll left  ", {-800.0f, 0.0f});
+    RightMarquee = placed("Scroll Right  =>  ", {-800.0f, -200.0f});
+    BouncyLabel = CreateLabel("Bouncy", size, {100.0f, 100.0f});
+
+    Lights->AddShader(RimShader);
+    RestampClock();
+}
+
+void SceneTesting::Update() {
+    Scene::Update();
+    const float t = SceneRenderer->CurrentTime;
+    const float dt = SceneRenderer->DeltaTime;
+    const float turn = dt * 60.0f * DegToRad;
+
+    FollowCamera(*Sky);
+    for (const auto& sphere : Spheres) sphere->Transform->RotationAngle = WrappedAngle(sphere->Transform->RotationAngle, turn);
+    for (const std::shared_ptr<RenderedObject>& object : {std::shared_ptr<RenderedObject>(RedCube),
+                                                          std::shared_ptr<RenderedObject>(BlueCube),
+                                                          std::shared_ptr<RenderedObject>(Gun)})
+        object->Transform->RotationAngle = WrappedAngle(object->Transform->RotationAngle, turn);
+    MixPyramid->Transform->RotationAngle =
+        WrappedAngle(MixPyramid->Transform->RotationAngle, std::sin(dt) * 60.0f * DegToRad);
+
+    MixShader->Use();
+    MixShader->SetFloat("BlendRatio", std::abs(std::sin(t)));
+
+    const BouncyPlacement bouncy = PlaceBouncy(t, BouncyLabel->GetBounds());
+    BouncyLabel->Scale = bouncy.Scale;
+    BouncyLabel->Position = bouncy.Position;
+    RightMarquee->Marquee = true;
+    RightMarquee->ScrollPhase = RightMarqueePhase(t);
+    LeftMarquee->Marquee = true;
+    LeftMarquee->ScrollPhase = LeftMarqueePhase(t);
+
+    Lights->UpdateShaders();
+}
 
 void SceneTesting::Render() { RenderContents(); }

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <cstdio>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "GlTestEnvironment.h"
+#include "gpu/Shader.h"
+#include "gpu/Texture.h"
+#include "input/Camera.h"
+#include "mesh/RenderedObject.h"
+#include "mesh/Skybox.h"
+
+namespace {
+
+const std::string Dir = std::string(TEST_DATA_DIR) + "/shaders/";
+
+// Writes a solid-colour image fixture of `channels` channels (PNG or JPEG by extension).
+std::string SolidImage(const std::string& name, int channels, std::array<unsigned char, 4> rgba, int size = 8) {
+    const std::string path = "/tmp/renderdemo-test-" + name;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < size * size; ++i)
+        for (int c = 0; c < channels; ++c) pixels.push_back(rgba[static_cast<size_t>(c)]);
+    if (path.ends_with(".jpg"))
+        stbi_write_jpg(path.c_str(), size, size, channels, pixels.data(), 95);
+    else
+        stbi_write_png(path.c_str(), size, size, channels, pixels.data(), size * channels);
+    return path;
+}
+
+GLint LevelParameter(GLenum parameter) {
+    GLint value = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, parameter, &value);
+    return value;
+}
+
+GLint Bound2D(unsigned unit) {
+    GLint active = 0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(static_cast<GLenum>(active));
+    return bound;
+}
+
+glm::mat4 ReadMat4(const Shader& shader, const char* name) {
+    glm::mat4 m(-1.0f);
+    glGetUniformfv(shader.Program, glGetUniformLocation(shader.Program, name), glm::value_ptr(m));
+    return m;
+}
+
+TEST(Texture2DLoading, FormatFollowsTheImageChannels) {
+    struct Case {
+        std::string path;
+        GLint internalFormat;
+        int channels;
+        std::array<unsigned char, 4> expectedTexel;
+    };
+    const Case cases[] = {
+        {SolidImage("rgba.png", 4, {10, 20, 30, 128}), GL_RGBA, 4, {10, 20, 30, 128}},
+        {SolidImage("rgb.jpg", 3, {0, 255, 0, 255}), GL_RGB, 3, {0, 255, 0, 255}},
+        {SolidImage("grey.png", 1, {90, 0, 0, 0}), GL_RGB, 1, {90, 90, 90, 255}},
+        {SolidImage("greyalpha.png", 2, {200, 50, 0, 0}), GL_RGBA, 2, {200, 200, 200, 50}},
+    };
+    for (const Case& c : cases) {
+        Texture2D texture(c.path, 3);
+        EXPECT_EQ(texture.Channels, c.channels) << c.path;
+        GLint active = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        EXPECT_EQ(active, GL_TEXTURE3) << "the loading unit stays active";
+        texture.Bind(3);
+        EXPECT_EQ(LevelParameter(GL_TEXTURE_INTERNAL_FORMAT), c.internalFormat) << c.path;
+        std::array<unsigned char, 4> texel{};
+        std::vector<unsigned char> all(8 * 8 * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+        std::copy_n(all.begin(), 4, texel.begin());
+        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(texel[k], c.expectedTexel[k], 3) << c.path << " channel " << k;
+        texture.Unbind();
+    }
+}
+
+TEST(Texture2DLoading, MissingFileLeavesAnEmptyTextureQuietly) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Texture2D texture("/tmp/renderdemo-no-such-image.png", 0);
+    EXPECT_EQ(texture.Width, 0);
+    EXPECT_EQ(texture.Channels, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(TextureLifetime, EveryKindDeletesItsTextureObject) {
+    std::vector<std::unique_ptr<Texture>> textures;
+    textures.push_back(std::make_unique<Texture2D>(SolidImage("rgb.png", 3, {1, 2, 3, 255}), 0));
+    textures.push_back(std::make_unique<RenderTexture>(GL_RGB, GL_RGB, GL_FLOAT, 64, 64));
+    textures.push_back(std::make_unique<Texture3D>(false));
+    std::vector<GLuint> ids;
+    for (const auto& texture : textures) {
+        ASSERT_TRUE(glIsTexture(texture->Id));
+        ids.push_back(texture->Id);
+    }
+    textures.clear();
+    for (GLuint id : ids) EXPECT_FALSE(glIsTexture(id)) << id;
+}
+
+TEST(Texture3DPattern, CheckerboardAndStripesReadBackFromGl) {
+    auto texel = [](const std::vector<unsigned char>& data, int x, int y, int z) {
+        const size_t at = 4 * static_cast<size_t>((z * 64 + y) * 64 + x);
+        return std::array<unsigned char, 4>{data[at], data[at + 1], data[at + 2], data[at + 3]};
+    };
+    const std::array<unsigned char, 4> white{255, 255, 255, 255}, red{255, 0, 0, 255};
+    std::vector<unsigned char> data(64 * 64 * 64 * 4);
+
+    Texture3D checker(true);
+    glBindTexture(GL_TEXTURE_3D, checker.Id);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_RGBA, GL_UNSIGNED_BYTE, data.data());
+    EXPECT_EQ(texel(data, 0, 0, 0), white);
+    EXPECT_EQ(texel(data, 4, 0, 0), red);
+    EXPECT_EQ(texel(data, 4, 4, 0), white);
+    EXPECT_EQ(texel(data, 4, 4, 4), red);
+    EXPECT_EQ(texel(data, 3, 3, 3), white);
+
+    Texture3D stripes(false);
+    glBindTexture(GL_TEXTURE_3D, stripes.Id);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_RGBA, GL_UNSIGNED_BYTE, data.data());
+    for (int y = 0; y < 8; ++y)
+        for (int xz : {0, 13, 63}) EXPECT_EQ(texel(data, xz, y, 63 - xz), y < 4 ? white : red) << y << "," << xz;
+    glBindTexture(GL_TEXTURE_3D, 0);
+}
+
+TEST(CubeTextureLoading, OneMissingFaceIsReportedOnceAndTheRestLoad) {
+    const std::string face = SolidImage("face.png", 3, {0, 0, 255, 255});
+    const std::string relative = "../../../../../../../.." + face;  // faces are named relative to the cube-map folder
+    testing::internal::CaptureStderr();
+    CubeTexture cube({relative, relative, "NoSuchSky/Up.jpg", relative, relative, relative});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Missing CubeMap texture Resources/Textures/Cubemaps/NoSuchSky/Up.jpg\n");
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.Id);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 8);
+    glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_Y, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 0) << "the missing face stays undefined";
+    glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 8);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+class RenderProtocol : public ::testing::Test {
+protected:
+    void SetUp() override {
+        camera = std::make_shared<Camera>();
+        camera->Transform->Position = {0.0f, 0.0f, 100.0f};
+        camera->UpdateMatrices();
+        shader = std::make_shared<Shader>(Dir + "protocol.vs", Dir + "protocol.fs");
+        cube = std::make_shared<Cube>(camera, shader);
+        cube->AddTexture(SolidImage("green.png", 3, {0, 255, 0, 255}));
+        cube->AddTexture(SolidImage("red.png", 3, {255, 0, 0, 255}), 1);
+        cube->Transform->Position = {1.0f, 2.0f, 3.0f};
+        cube->Transform->Scale = glm::vec3(50.0f);
+    }
+    std::shared_ptr<Camera> camera;
+    std::shared_ptr<Shader> shader;
+    std::shared_ptr<Cube> cube;
+};
+
+TEST_F(RenderProtocol, PreRenderUploadsMatricesCameraAndBindsUnits) {
+    cube->PreRender();
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(static_cast<GLuint>(program), shader->Program);
+    EXPECT_EQ(ReadMat4(*shader, "Model"), cube->Transform->ComputeModel());
+    EXPECT_EQ(ReadMat4(*shader, "PVM"), camera->Projection * camera->View * cube->Transform->ComputeModel());
+    glm::vec3 cameraPos(0.0f);
+    glGetUniformfv(shader->Program, glGetUniformLocation(shader->Program, "CameraPos"), &cameraPos.x);
+    EXPECT_EQ(cameraPos, glm::vec3(0.0f, 0.0f, 100.0f));
+    EXPECT_EQ(static_cast<GLuint>(Bound2D(0)), cube->Textures[0]->Id);
+    EXPECT_EQ(static_cast<GLuint>(Bound2D(1)), cube->Textures[1]->Id);
+    GLint sampler1 = -1;
+    glGetUniformiv(shader->Program, glGetUniformLocation(shader->Program, "ImageTexture1"), &sampler1);
+    EXPECT_EQ(sampler1, 1);
+
+    cube->PostRender();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+    EXPECT_EQ(Bound2D(1), 0) << "the last bound unit is cleared";
+    EXPECT_EQ(static_cast<GLuint>(Bound2D(0)), cube->Textures[0]->Id) << "lower units keep their texture";
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST_F(RenderProtocol, RenderWithUsesTheCallersProgramAndLeavesItCurrent) {
+    Shader caller(Dir + "protocol.vs", Dir + "protocol.fs");
+    caller.Use();
+    Camera other;
+    other.Transform->Position = {0.0f, 0.0f, 300.0f};
+    other.UpdateMatrices();
+    cube->SetCamera(std::shared_ptr<Camera>(&other, [](Camera*) {}));
+    cube->RenderWith(caller);
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(static_cast<GLuint>(program), caller.Program);
+    EXPECT_EQ(ReadMat4(caller, "PVM"), other.Projection * other.View * cube->Transform->ComputeModel())
+        << "drawn with the camera set last";
+    EXPECT_EQ(cube->Transform->PVM, ReadMat4(caller, "PVM"));
+    glUseProgram(0);
+}
+
+TEST_F(RenderProtocol, ShadowPassUploadsLightTimesModelAndKeepsStoredMatrices) {
+    Shader shadow(Dir + "protocol.vs", Dir + "protocol.fs");
+    shadow.Use();
+    const glm::mat4 light = glm::mat4(0.5f);
+    cube->RenderShadow(shadow, light);
+    EXPECT_EQ(ReadMat4(shadow, "ShadowPassPVM"), light * cube->Transform->ComputeModel());
+    EXPECT_EQ(cube->Transform->ModelMatrix, glm::mat4(1.0f)) << "no normal pass ran yet";
+    glUseProgram(0);
+}
+
+TEST_F(RenderProtocol, TexturedCubeCoversTheCentreOfTheFrame) {
+    cube->Textures.pop_back();  // green only
+    cube->Transform->Position = glm::vec3(0.0f);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    cube->Render();
+    unsigned char centre[4];
+    glReadPixels(960, 540, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_GE(centre[1], 250);
+    unsigned char corner[4];
+    glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+    EXPECT_EQ(corner[1], 0) << "a 50-unit cube 100 units away does not fill the frame";
+}
+
+}  // namespace
