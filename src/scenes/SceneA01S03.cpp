@@ -1,7 +1,67 @@
 #include "scenes/SceneA01S03.h"
 
-void SceneA01S03::Init() { Scene::Init(); }
+#include <ctime>
 
-void SceneA01S03::Update() { Scene::Update(); }
+#include "gpu/Shader.h"
+#include "mesh/Skybox.h"
+#include "terrain/FileManager.h"
+#include "terrain/HeightMap.h"
+#include "terrain/PerlinNoise.h"
 
-void SceneA01S03::Render() { RenderContents(); }
+std::int32_t ClockSeed() {
+    // Keeps the low 32 bits (modular conversion), so the seed is negative after 2038.
+    return static_cast<std::int32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
+}
+
+std::string SeedName(std::int32_t seed) { return std::to_string(seed); }
+
+void SceneA01S03::Init() {
+    Scene::Init();
+    TerrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
+    SkyboxShader = CreateSkyboxShader();
+    GradientShader = std::make_shared<Shader>("Resources/Shaders/Default.vs", "Resources/Shaders/GradientColoring.fs");
+    Files = std::make_shared<FileManager>();
+    Sky = CreateMountainSkybox(SkyboxShader);
+
+    Seed = ClockSeed();
+    const std::vector<unsigned char> map = PerlinNoise{Seed}.Generate();
+    Files->WriteJpg(SeedName(Seed), map);
+    Files->WriteRaw("PerlinMap", map);
+
+    Quad = CreateObject<Rectangle>(MainCamera, GradientShader);
+    Quad->AddTexture("Resources/Textures/Generated/" + SeedName(Seed) + ".jpg", 0);
+    Quad->Transform->Scale = glm::vec3(50.0f);
+
+    Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
+    HeightMapInfo info;
+    info.FilePath = "Resources/Textures/Generated/PerlinMap.raw";
+    info.Rows = 512;
+    info.Columns = 512;
+    info.HeightScale = 5.0f;
+    info.HeightOffset = -500.0f;
+    info.CellSpacing = 1.0f;
+    if (Terrain->Load(info)) {
+        Terrain->Transform->Position = glm::vec3(0.0f, -500.0f, 0.0f);
+        CreateLabel("Scene 3", {0, 48}, {-900.0f, -500.0f});
+        Lights->AddShader(TerrainShader);
+    }
+    // The clock is not re-stamped: the first DeltaTime includes generation and writing.
+}
+
+void SceneA01S03::Update() {
+    Scene::Update();
+    FollowCamera(*Sky);
+    Lights->UpdateShaders();
+}
+
+void SceneA01S03::Render() {
+    RenderContents();
+    // Half a turn about y shows the image from behind as well (back faces are
+    // culled). The angle is kept within one turn so it never loses precision.
+    constexpr float Pi = 3.1415927f;
+    constexpr float TwoPi = 6.2831855f;
+    float angle = Quad->Transform->RotationAngle + Pi;
+    if (angle >= TwoPi) angle -= TwoPi;
+    Quad->Transform->RotationAngle = angle;
+    Quad->Render();
+}

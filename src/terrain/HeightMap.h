@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mesh/Mesh.h"
+#include "mesh/RenderedObject.h"
+
+// Where a RAW height file is and how its samples become a world-space grid.
+struct HeightMapInfo {
+    std::string FilePath;
+    std::uint32_t Rows = 0;     // sample rows, laid out along z
+    std::uint32_t Columns = 0;  // samples per row, laid out along x
+    float HeightScale = 1.0f;   // world units per sample step
+    float HeightOffset = 0.0f;  // world height of sample value 0
+    float CellSpacing = 1.0f;   // world distance between neighbouring samples
+};
+
+// Terrain vertex: position 3, texture coordinate 2, normal 3.
+inline constexpr unsigned TerrainFloatsPerVertex = 8;
+
+// --- Pure grid functions (no GL) ---
+
+// Reads up to `count` bytes of a headerless RAW file into a zero-filled buffer
+// of `count` bytes (a short file leaves zeros, extra bytes are ignored).
+// Empty when the file cannot be opened.
+std::optional<std::vector<unsigned char>> ReadRawHeights(const std::string& path, std::size_t count);
+
+// heights[k] = bytes[k] x scale + offset.
+std::vector<float> ScaleHeights(const std::vector<unsigned char>& bytes, float scale, float offset);
+
+// Weighted mean over the 3x3 neighbourhood of (row, column) clipped to the grid:
+// 0.25 x centre + 0.5 x mean of the neighbours whose row and column differ in
+// parity + 0.25 x mean of those whose row and column share it. On a grid one
+// row or column wide one of the groups is empty; its weight is then shared out
+// over the remaining terms so the result is still a weighted mean.
+float SmoothedHeightAt(const std::vector<float>& heights, std::uint32_t rows, std::uint32_t columns,
+                       std::uint32_t row, std::uint32_t column);
+
+// One smoothing pass; every output value comes from the unsmoothed input.
+std::vector<float> SmoothHeights(const std::vector<float>& heights, std::uint32_t rows, std::uint32_t columns);
+
+// Interleaved terrain vertices, one per sample in row-major order. The grid is
+// centred on the origin in x and z (row 0 at the largest z, column 0 at the
+// smallest x); texture coordinates span 0..1 (0 along an axis with a single
+// sample). Normals come from central differences on rows and columns 2 to
+// n - 2; the border keeps (0, 1, 0).
+std::vector<float> TerrainVertices(const std::vector<float>& heights, const HeightMapInfo& info);
+
+// Two counter-clockwise (seen from +y) triangles per grid cell,
+// 6 x (rows - 1) x (columns - 1) indices; none for a single row or column.
+std::vector<unsigned> TerrainIndices(std::uint32_t rows, std::uint32_t columns);
+
+// --- GL mesh and object ---
+
+// Terrain grid mesh; Heights holds the smoothed world heights, row-major.
+class SMHeightMap : public StaticMesh {
+public:
+    // Reads, scales and smooths the file's samples into Heights. Prints
+    // "ERROR: Height map failed to load: <path>" and returns false when the
+    // file cannot be opened.
+    bool LoadHeights(const HeightMapInfo& info);
+    void Smooth(const HeightMapInfo& info);
+    float SmoothedHeight(std::uint32_t row, std::uint32_t column, const HeightMapInfo& info) const;
+    // Builds vertices, normals and indices from Heights and uploads them.
+    void BuildMesh(const HeightMapInfo& info);
+    // Draws nothing for a grid one sample wide (no cells, no triangles).
+    void Draw() override;
+
+    std::vector<float> Heights;
+};
+
+// A terrain: five blend textures on units 0-4 (grass, dark dirt, light dirt,
+// stone, snow) and a grid mesh once Load succeeds. Until then the mesh is an
+// empty placeholder that draws nothing.
+class HeightMap : public RenderedObject {
+public:
+    HeightMap(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader);
+    ~HeightMap() override;
+
+    // Replaces the mesh with a grid built from the file; on failure keeps the
+    // current mesh and returns false. Zero rows or columns, or a grid too
+    // large for 32-bit indices, are rejected with a message.
+    bool Load(const HeightMapInfo& info);
+};

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <set>
+
+#include "../../tools/bench/ReferenceNoise.h"
+#include "scenes/SceneA01S03.h"
+#include "terrain/PerlinNoise.h"
+
+namespace {
+
+// Hash values worked out by hand from the recipe (modulo 2^32, low 31 bits).
+struct NoiseCase {
+    std::int32_t N;
+    std::uint32_t H;
+};
+
+TEST(Noise, MatchesTheHashForKnownIndices) {
+    const NoiseCase cases[] = {
+        {0, 1376312589u},
+        {1, 1316808037u},
+        {-1, 107238581u},
+        {57, 854329141u},
+        {-57, 1246048997u},
+        {12345, 2032478005u},
+        {std::numeric_limits<std::int32_t>::max(), 107238581u},
+        {std::numeric_limits<std::int32_t>::min(), 1376312589u},
+        {1700000000, 388592141u},
+    };
+    for (const NoiseCase& c : cases) {
+        const double expected = 1.0 - static_cast<double>(c.H) * 9.313225746154851e-10;
+        EXPECT_EQ(PerlinNoise::Noise(c.N), expected) << "n = " << c.N;
+        EXPECT_GT(PerlinNoise::Noise(c.N), -1.0);
+        EXPECT_LE(PerlinNoise::Noise(c.N), 1.0);
+    }
+}
+
+TEST(SmoothNoise, SeedMultipliesTheSecondCoordinate) {
+    // Sample index x + y * seed: with seed 0 the second coordinate drops out,
+    // with seed 1 only x + y matters.
+    const PerlinNoise zero{0}, one{1};
+    for (auto [x, y] : {std::pair{0, 0}, {3, -2}, {-40, 17}}) {
+        EXPECT_EQ(zero.SmoothNoise(x, y), zero.SmoothNoise(x, y + 91)) << x << "," << y;
+        EXPECT_NE(zero.SmoothNoise(x, y), zero.SmoothNoise(x + 1, y)) << x << "," << y;
+        EXPECT_EQ(one.SmoothNoise(x, y), one.SmoothNoise(x + 5, y - 5)) << x << "," << y;
+    }
+}
+
+class GenerateMatchesRecipe : public ::testing::TestWithParam<std::int32_t> {};
+
+// The fast generator shares lattice values between pixels; every byte must
+// still equal the direct evaluation, whatever the seed (extreme seeds make
+// the sample index wrap around).
+TEST_P(GenerateMatchesRecipe, ByteForByte) {
+    const std::int32_t seed = GetParam();
+    const std::vector<unsigned char> fast = PerlinNoise{seed}.Generate();
+    const std::vector<unsigned char> direct = reference::Generate(seed);
+    ASSERT_EQ(fast.size(), 512u * 512u);
+    ASSERT_EQ(direct.size(), fast.size());
+    size_t mismatches = 0, first = 0;
+    for (size_t k = 0; k < fast.size(); ++k)
+        if (fast[k] != direct[k] && mismatches++ == 0) first = k;
+    EXPECT_EQ(mismatches, 0u) << "first at row " << first / 512 << ", column " << first % 512;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GenerateMatchesRecipe,
+                         ::testing::Values(57, 0, -1, -123456789, std::numeric_limits<std::int32_t>::min(),
+                                           std::numeric_limits<std::int32_t>::max(), ClockSeed()));
+
+TEST(Generate, SameSeedSameMapOtherSeedOtherMap) {
+    const auto first = PerlinNoise{1700000000}.Generate();
+    EXPECT_EQ(PerlinNoise{1700000000}.Generate(), first);
+    EXPECT_NE(PerlinNoise{1700000001}.Generate(), first);
+    // A real map: many distinct values spread around 128.
+    const std::set<unsigned char> distinct(first.begin(), first.end());
+    EXPECT_GT(distinct.size(), 50u);
+    double mean = 0;
+    for (unsigned char b : first) mean += b;
+    mean /= static_cast<double>(first.size());
+    EXPECT_NEAR(mean, 128.0, 20.0);
+}
+
+TEST(Generate, FirstByteDependsOnlyOnTheOriginLatticePoint) {
+    // At pixel (0, 0) every octave has zero weights and samples lattice point (0, 0).
+    for (std::int32_t seed : {57, 0, -7, 123456}) {
+        const PerlinNoise noise{seed};
+        const double origin = noise.SmoothNoise(0, 0);
+        double sum = 0;
+        float total = 0;
+        for (int k = 0; k < 6; ++k) {
+            const float amplitude = static_cast<float>(std::pow(0.5, k));
+            sum += origin * amplitude;
+            total += amplitude;
+        }
+        EXPECT_EQ(noise.Generate()[0], static_cast<unsigned char>(static_cast<int>(((sum / total) + 1) * 128)))
+            << "seed " << seed;
+    }
+}
+
+TEST(SeedName, SignedDecimalWithoutLeadingZeros) {
+    EXPECT_EQ(SeedName(1700000000), "1700000000");
+    EXPECT_EQ(SeedName(-42), "-42");
+    EXPECT_EQ(SeedName(0), "0");
+    EXPECT_EQ(SeedName(std::numeric_limits<std::int32_t>::min()), "-2147483648");
+}
+
+}  // namespace
