@@ -1,0 +1,104 @@
+#version 460 core
+// Five ground textures blended by height (grass, dark dirt, light dirt, snow)
+// with stone taking over on steep slopes, lit like the other lit objects:
+// Blinn-Phong from the directional light and up to four point lights plus a
+// sky fill, so slopes facing away from the sun keep their colour.
+in vec3 WorldPos;
+in vec3 WorldNormal;
+in vec2 TexCoords;
+in float Height;
+
+struct DirectionalLight {
+    vec3 Direction;
+    vec3 Color;
+    float AmbientStrength;
+    float SpecularStrength;
+};
+
+struct PointLightData {
+    vec3 Position;
+    vec3 Color;
+    float AmbientStrength;
+    float SpecularStrength;
+    float AttenuationConstant;
+    float AttenuationLinear;
+    float AttenuationExponent;
+};
+
+uniform DirectionalLight DirLight;
+uniform PointLightData PointLights[4];
+uniform int LightCount;
+uniform vec3 CameraPos;
+uniform sampler2D ImageTexture0;  // grass
+uniform sampler2D ImageTexture1;  // dark dirt
+uniform sampler2D ImageTexture2;  // light dirt
+uniform sampler2D ImageTexture3;  // stone
+uniform sampler2D ImageTexture4;  // snow
+
+out vec4 FragColor;
+
+const float Tiling = 48.0;  // texture repeats across the whole grid
+const float Shininess = 32.0;
+const vec3 SkyFill = vec3(0.30, 0.33, 0.38);
+const vec3 GroundFill = vec3(0.12, 0.11, 0.10);
+const vec3 HazeColor = vec3(0.62, 0.67, 0.72);
+const float HazeDensity = 0.0007;
+
+// Band edges in terrain-space height units.
+const vec2 GrassToDirt = vec2(45.0, 85.0);
+const vec2 DirtToLightDirt = vec2(100.0, 140.0);
+const vec2 LightDirtToSnow = vec2(160.0, 200.0);
+// Slopes (1 - normal.y): soil shows through the grass on banks, stone takes
+// over on steep ground, and snow holds on steeper ground than soil does.
+const vec2 BankSlope = vec2(0.10, 0.22);
+const vec2 StoneSlope = vec2(0.30, 0.48);
+const float SnowHold = 0.22;
+
+vec3 Sample(sampler2D image, vec2 uv) { return texture(image, uv * Tiling).rgb; }
+
+vec3 Shade(vec3 lightDir, vec3 color, float ambient, float specular, vec3 normal, vec3 viewDir, float shine) {
+    float diffuse = max(dot(normal, lightDir), 0.0);
+    vec3 halfway = normalize(lightDir + viewDir);
+    float highlight = diffuse > 0.0 ? pow(max(dot(normal, halfway), 0.0), Shininess) : 0.0;
+    return color * (ambient + diffuse) + color * specular * shine * highlight;
+}
+
+void main() {
+    vec3 normal = normalize(WorldNormal);
+    float slope = 1.0 - normal.y;
+
+    // Wobble the band edges with a coarse texture value so they do not follow contour lines.
+    float wobble = texture(ImageTexture1, TexCoords * 3.0).r - 0.25;
+    float h = Height + wobble * 90.0;
+
+    float toDirt = max(smoothstep(GrassToDirt.x, GrassToDirt.y, h), smoothstep(BankSlope.x, BankSlope.y, slope));
+    float toLight = smoothstep(DirtToLightDirt.x, DirtToLightDirt.y, h);
+    float toSnow = smoothstep(LightDirtToSnow.x, LightDirtToSnow.y, h);
+    vec3 ground = mix(Sample(ImageTexture0, TexCoords), Sample(ImageTexture1, TexCoords), toDirt);
+    ground = mix(ground, Sample(ImageTexture2, TexCoords), toLight);
+    ground = mix(ground, Sample(ImageTexture4, TexCoords), toSnow);
+
+    float rock = smoothstep(StoneSlope.x + SnowHold * toSnow, StoneSlope.y + SnowHold * toSnow, slope);
+    vec3 albedo = mix(ground, Sample(ImageTexture3, TexCoords), rock);
+    albedo = mix(albedo, Sample(ImageTexture4, TexCoords), toSnow * rock * 0.5);  // a dusting on high cliffs
+    float shine = mix(mix(0.04, 0.5, toSnow), 0.15, rock);  // matte soil, glinting snow
+
+    vec3 viewDir = normalize(CameraPos - WorldPos);
+    vec3 light = Shade(normalize(-DirLight.Direction), DirLight.Color, DirLight.AmbientStrength,
+                       DirLight.SpecularStrength, normal, viewDir, shine);
+    for (int i = 0; i < min(LightCount, 4); ++i) {
+        vec3 toLight = PointLights[i].Position - WorldPos;
+        float d = length(toLight);
+        float falloff = PointLights[i].AttenuationConstant + PointLights[i].AttenuationLinear * d +
+                        PointLights[i].AttenuationExponent * d * d;
+        float attenuation = falloff > 0.0 ? 1.0 / falloff : 1.0;
+        light += attenuation * Shade(toLight / max(d, 1e-4), PointLights[i].Color, PointLights[i].AmbientStrength,
+                                     PointLights[i].SpecularStrength, normal, viewDir, shine);
+    }
+    light += mix(GroundFill, SkyFill, normal.y * 0.5 + 0.5);
+
+    vec3 color = albedo * light;
+    float haze = length(CameraPos - WorldPos) * HazeDensity;
+    color = mix(color, HazeColor, 1.0 - exp(-haze * haze));
+    FragColor = vec4(color, 1.0);
+}
