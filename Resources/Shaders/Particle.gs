@@ -1,0 +1,63 @@
+#version 460 core
+// Turns each particle point into an upright sprite facing the camera.
+// Dead particles and particles outside the view emit nothing.
+layout(points) in;
+layout(triangle_strip, max_vertices = 3) out;
+
+in float VertexLife[];
+in float VertexSize[];
+in vec4 VertexTint[];
+
+uniform mat4 PV;
+uniform vec3 CameraPos;
+
+out vec2 TexCoord;
+out vec4 Tint;
+
+// Stable per-particle value in [0, 1) from its index in the draw.
+float Hash(uint n) {
+    n = (n ^ 61u) ^ (n >> 16);
+    n *= 9u;
+    n ^= n >> 4;
+    n *= 0x27d4eb2du;
+    n ^= n >> 15;
+    return float(n & 0xffffu) / 65536.0;
+}
+
+void main() {
+    if (VertexLife[0] <= 0.0) return;
+
+    vec3 centre = gl_in[0].gl_Position.xyz;
+    float size = VertexSize[0] * (0.7 + 0.6 * Hash(uint(gl_PrimitiveIDIn)));
+
+    vec4 clipCentre = PV * vec4(centre, 1.0);
+    if (clipCentre.w <= 0.0) return;  // behind the camera
+    float margin = 3.0 * size;
+    if (any(greaterThan(abs(clipCentre.xy), vec2(clipCentre.w + margin)))) return;
+
+    vec3 toCamera = CameraPos - centre;
+    float distance = length(toCamera);
+    if (distance < 1e-4) return;
+    vec3 look = toCamera / distance;
+    vec3 right = cross(vec3(0.0, 1.0, 0.0), look);
+    right = dot(right, right) < 1e-6 ? vec3(1.0, 0.0, 0.0) : normalize(right);
+    vec3 up = cross(look, right);
+
+    // Sprites right in front of the lens would fill the screen: fade them out.
+    vec4 tint = VertexTint[0];
+    tint.a *= smoothstep(1.0, 4.0, distance);
+    if (tint.a <= 0.0) return;
+
+    // One triangle around the sprite's inscribed circle (the textures are
+    // round) costs half the set-up of a quad, which is what dominates for
+    // millions of sprites a few pixels wide.
+    const vec2 corners[3] = vec2[](vec2(-1.7320508, -1.0), vec2(1.7320508, -1.0), vec2(0.0, 2.0));
+    for (int i = 0; i < 3; ++i) {
+        vec3 corner = centre + (right * corners[i].x + up * corners[i].y) * size;
+        gl_Position = PV * vec4(corner, 1.0);
+        TexCoord = corners[i] * 0.5 + 0.5;
+        Tint = tint;
+        EmitVertex();
+    }
+    EndPrimitive();
+}

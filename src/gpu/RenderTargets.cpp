@@ -1,0 +1,124 @@
+#include "gpu/RenderTargets.h"
+
+#include <iostream>
+
+GLenum RenderbufferAttachment(GLenum internalFormat) {
+    switch (internalFormat) {
+        case GL_DEPTH_COMPONENT:
+        case GL_DEPTH_COMPONENT16:
+        case GL_DEPTH_COMPONENT24:
+        case GL_DEPTH_COMPONENT32:
+        case GL_DEPTH_COMPONENT32F:
+            return GL_DEPTH_ATTACHMENT;
+        case GL_DEPTH24_STENCIL8:
+        case GL_DEPTH32F_STENCIL8:
+            return GL_DEPTH_STENCIL_ATTACHMENT;
+        case GL_STENCIL_INDEX1:
+        case GL_STENCIL_INDEX4:
+        case GL_STENCIL_INDEX8:
+        case GL_STENCIL_INDEX16:
+            return GL_STENCIL_ATTACHMENT;
+        default:
+            return GL_NONE;
+    }
+}
+
+Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) {
+    glGenRenderbuffers(1, &Id);
+    glBindRenderbuffer(GL_RENDERBUFFER, Id);
+    GLenum attachment = RenderbufferAttachment(internalFormat);
+    if (attachment == GL_NONE) {
+        std::cout << "WARNING: Unhandled internal format (" << internalFormat
+                  << ") in RenderBuffer. Assuming Color.\n";
+        attachment = GL_COLOR_ATTACHMENT0;
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, Id);
+    // Left bound: the owner's Unbind releases the binding.
+}
+
+Renderbuffer::~Renderbuffer() { glDeleteRenderbuffers(1, &Id); }
+
+Framebuffer::Framebuffer(GLenum attachment) {
+    glGenFramebuffers(1, &Id);
+    glBindFramebuffer(GL_FRAMEBUFFER, Id);
+    const bool depth = attachment == GL_DEPTH_ATTACHMENT;
+    if (depth)
+        TargetTexture =
+            std::make_shared<RenderTexture>(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, Width, Height);
+    else
+        TargetTexture = std::make_shared<RenderTexture>(GL_RGB, GL_RGB, GL_FLOAT, Width, Height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, TargetTexture->Id, 0);
+    if (depth) {
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::cout << "Error: Framebuffer failed to initialize correctly" << std::endl;
+    Unbind();
+}
+
+Framebuffer::~Framebuffer() { glDeleteFramebuffers(1, &Id); }
+
+void Framebuffer::Bind() {
+    glBindFramebuffer(GL_FRAMEBUFFER, Id);
+    TargetTexture->Bind(0);
+    if (AttachedRenderbuffer) glBindRenderbuffer(GL_RENDERBUFFER, AttachedRenderbuffer->Id);
+}
+
+void Framebuffer::Clear() {
+    glBindFramebuffer(GL_FRAMEBUFFER, Id);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(ClearMask);
+}
+
+void Framebuffer::Unbind() {
+    if (AttachedRenderbuffer) glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    TargetTexture->Unbind();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Framebuffer::AttachRenderbuffer(GLenum internalFormat) {
+    Bind();
+    AttachedRenderbuffer = std::make_shared<Renderbuffer>(internalFormat, Width, Height);
+    Unbind();
+}
+
+ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) { ClearMask = GL_DEPTH_BUFFER_BIT; }
+
+GeometryBuffer::GeometryBuffer(int width, int height) {
+    glGenFramebuffers(1, &Id);
+    glBindFramebuffer(GL_FRAMEBUFFER, Id);
+    for (GLenum index = 0; index < ColorTextures.size(); ++index) {
+        ColorTextures[index] = std::make_shared<RenderTexture>(GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D,
+                               ColorTextures[index]->Id, 0);
+    }
+    glDrawBuffers(static_cast<GLsizei>(DrawBuffers.size()), DrawBuffers.data());
+    DepthTexture = std::make_shared<RenderTexture>(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, width, height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, DepthTexture->Id, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::cout << "Framebuffer error: Geomoetry buffer frailed to initialize correctly." << std::endl;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GeometryBuffer::~GeometryBuffer() { glDeleteFramebuffers(1, &Id); }
+
+void GeometryBuffer::Bind() {
+    glBindFramebuffer(GL_FRAMEBUFFER, Id);
+    for (const auto& texture : ColorTextures) texture->Bind(0);
+    DepthTexture->Bind(0);
+}
+
+void GeometryBuffer::Clear() {
+    glBindFramebuffer(GL_FRAMEBUFFER, Id);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GeometryBuffer::Unbind() {
+    for (const auto& texture : ColorTextures) texture->Unbind();
+    DepthTexture->Unbind();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+// One CPU-simulated point particle. Systems store particles by value as
+// plain Particle records; the kinds below differ only in the motion numbers
+// their constructors set.
+class Particle {
+public:
+    // Id = index in its system (sets the angle of its spawn direction), spawn
+    // point `origin`; MaxLifetime 1, then an immediate Respawn().
+    Particle(unsigned id, const glm::vec3& origin, float speed);
+    virtual ~Particle() = default;
+    Particle(const Particle&) = default;
+    Particle& operator=(const Particle&) = default;
+
+    // Semi-implicit Euler: velocity first, then position with the new velocity.
+    virtual void Update(float dt);
+    // Mostly upward direction, fanned by Id, jittered by three random draws (x, y, z).
+    virtual glm::vec3 InitialDirection();
+    // Back to Origin with Speed x a fresh direction and a random lifetime
+    // up to MaxLifetime + 0.125 seconds.
+    void Respawn();
+    // Update, then age by dt; a particle whose lifetime runs out (<= 0)
+    // respawns. True when it respawned.
+    bool Advance(float dt);
+
+    unsigned Id = 0;
+    glm::vec3 Origin{0.0f};
+    glm::vec3 Position{0.0f};
+    glm::vec3 Velocity{0.0f};
+    glm::vec3 Acceleration{0.0f};
+    float Speed = 0.0f;
+    float MaxLifetime = 1.0f;
+    float Lifetime = 0.0f;
+};
+
+// Fire: thrown up at 5x the spawn direction, slowed by 2 units/s^2, up to 1.125 s.
+class ParticleBonfire : public Particle {
+public:
+    ParticleBonfire(unsigned id, const glm::vec3& origin);
+};
+
+// Snow: the negative speed turns the spawn direction downwards; drifts for up to 10.125 s.
+class ParticleSnow : public Particle {
+public:
+    ParticleSnow(unsigned id, const glm::vec3& origin);
+};

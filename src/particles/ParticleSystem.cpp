@@ -1,0 +1,87 @@
+#include "particles/ParticleSystem.h"
+
+#include "app/Random.h"
+#include "gpu/Shader.h"
+#include "gpu/Texture.h"
+#include "input/Camera.h"
+
+void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float dt) {
+    for (size_t i = 0; i < particles.size(); ++i) {
+        particles[i].Advance(dt);
+        positions[i] = particles[i].Position;
+    }
+}
+
+glm::vec3 SnowfallSpawnPosition(const glm::vec3& origin, float spreadX, float spreadZ) {
+    const float x = RandomUnit() * (2.0f * spreadX) - spreadX + origin.x;
+    const float z = RandomUnit() * (2.0f * spreadZ) - spreadZ + origin.z;
+    return {x, origin.y, z};
+}
+
+ParticleSystem::ParticleSystem(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader,
+                               const glm::vec3& origin)
+    : ParticleCamera(std::move(camera)), ParticleShader(std::move(shader)), Origin(origin) {}
+
+void ParticleSystem::CreateParticles() {}
+
+glm::vec3 ParticleSystem::SpawnPosition(const glm::vec3& origin) { return origin; }
+
+void ParticleSystem::Build() {
+    CreateParticles();
+    glBindVertexArray(VertexArrayObject.Id);
+    ParticleBuffer = std::make_shared<VertexBuffer>(Positions.data(),
+                                                    static_cast<GLsizeiptr>(ParticleCount) * sizeof(glm::vec3),
+                                                    GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW);
+    VertexLayout layout;
+    layout.Push({3});
+    VertexArrayObject.AddBuffer(*ParticleBuffer, layout);
+    glBindVertexArray(0);
+}
+
+void ParticleSystem::Update(float dt) {
+    AdvanceParticles(Particles, Positions, dt);
+
+    glBindBuffer(GL_ARRAY_BUFFER, ParticleBuffer->Id);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ParticleCount) * sizeof(glm::vec3),
+                    Positions.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    ParticleShader->Use();
+    ParticleShader->SetVec3("CameraPos", ParticleCamera->Transform->Position);
+}
+
+void ParticleSystem::Draw() {
+    if (ParticleTexture) ParticleTexture->Bind(0);
+    ParticleShader->Use();
+    ParticleShader->SetMat4("PV", ParticleCamera->Projection * ParticleCamera->View);
+    if (CullingOff) glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+
+    glBindVertexArray(VertexArrayObject.Id);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(ParticleCount));
+    glBindVertexArray(0);
+
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
+    if (CullingOff) glEnable(GL_CULL_FACE);
+    if (ParticleTexture) ParticleTexture->Unbind();
+}
+
+void PSBonfire::CreateParticles() {
+    for (unsigned i = 0; i < ParticleCount; ++i) {
+        Positions.emplace_back(0.0f);
+        const glm::vec3 spawn = SpawnPosition(Origin);
+        Particles.push_back(ParticleBonfire(i, spawn));
+    }
+}
+
+void PSSnowfall::CreateParticles() {
+    for (unsigned i = 0; i < ParticleCount; ++i) {
+        Positions.emplace_back(0.0f);
+        const glm::vec3 spawn = SpawnPosition(Origin);
+        Particles.push_back(ParticleSnow(i, spawn));
+    }
+}
+
+glm::vec3 PSSnowfall::SpawnPosition(const glm::vec3& origin) { return SnowfallSpawnPosition(origin, SpreadX, SpreadZ); }

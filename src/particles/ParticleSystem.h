@@ -1,0 +1,74 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "gpu/Buffers.h"
+#include "particles/Particle.h"
+
+class Camera;
+class Shader;
+class Texture;
+
+// Advances every particle by dt (respawning the expired ones) and copies
+// the resulting positions into `positions`, index for index.
+void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float dt);
+
+// A random point of the (2 spreadX) x (2 spreadZ) square centred on `origin`,
+// at its height; x is drawn first, then z.
+glm::vec3 SnowfallSpawnPosition(const glm::vec3& origin, float spreadX, float spreadZ);
+
+// A fixed number of particles simulated on the CPU and drawn as GL points,
+// which the geometry stage turns into camera-facing sprites.
+// Held by its concrete type: the destructor is not virtual, so it is protected.
+class ParticleSystem {
+public:
+    ParticleSystem(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const glm::vec3& origin);
+    ParticleSystem(const ParticleSystem&) = delete;
+    ParticleSystem& operator=(const ParticleSystem&) = delete;
+
+    // Fills Particles and Positions; nothing in the base.
+    virtual void CreateParticles();
+    // Where particle i (re)spawns; the origin itself in the base.
+    virtual glm::vec3 SpawnPosition(const glm::vec3& origin);
+
+    // CreateParticles, then the position buffer and its attribute (location 0).
+    void Build();
+    // Moves every particle, uploads the positions, sets "CameraPos" (program left current).
+    void Update(float dt);
+    // One point per particle, blended over the scene without writing depth.
+    void Draw();
+
+    VertexArray VertexArrayObject;
+    std::shared_ptr<VertexBuffer> ParticleBuffer;
+    std::shared_ptr<Camera> ParticleCamera;
+    std::shared_ptr<Texture> ParticleTexture;  // unit 0; may stay empty
+    bool CullingOff = false;
+    std::shared_ptr<Shader> ParticleShader;
+    unsigned ParticleCount = 4000;
+    std::vector<Particle> Particles;
+    std::vector<glm::vec3> Positions;
+    glm::vec3 Origin;
+
+protected:
+    ~ParticleSystem() = default;
+};
+
+// A fountain of fire rising from the origin.
+class PSBonfire final : public ParticleSystem {
+public:
+    using ParticleSystem::ParticleSystem;
+    void CreateParticles() override;
+};
+
+// Snow falling from a square centred on the origin; each flake keeps its own spawn point.
+class PSSnowfall final : public ParticleSystem {
+public:
+    using ParticleSystem::ParticleSystem;
+    void CreateParticles() override;
+    glm::vec3 SpawnPosition(const glm::vec3& origin) override;
+
+    float SpreadX = 20.0f;
+    float SpreadZ = 20.0f;
+};

@@ -1,0 +1,85 @@
+#include "particles/ParticleSystem_GPU.h"
+
+#include <cmath>
+
+#include "app/Random.h"
+#include "gpu/Shader.h"
+#include "gpu/Texture.h"
+#include "input/Camera.h"
+
+GpuParticleRecords MakeGpuParticleRecords(const glm::vec3& origin, unsigned count) {
+    GpuParticleRecords records;
+    records.Positions.resize(count);
+    records.Velocities.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        records.Positions[i] = glm::vec4(origin, RandomUnit() * 10.0f);
+        const float a = static_cast<float>(i) * 0.0167f;
+        glm::vec4 velocity;
+        velocity.w = RandomUnit() * 10.0f;
+        velocity.z = std::sin(a) * 8.0f + RandomUnit() * 16.0f - 8.0f;
+        velocity.y = RandomUnit() * 20.0f + 40.0f - 10.0f;
+        velocity.x = std::cos(a) * 8.0f + RandomUnit() * 16.0f - 8.0f;
+        records.Velocities[i] = velocity;
+    }
+    return records;
+}
+
+glm::vec4 VelocityLifeChangeFor(const glm::vec3& gravity, float dt) { return glm::vec4(gravity * dt, dt); }
+
+ParticleSystem_GPU::ParticleSystem_GPU(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> renderShader,
+                                       std::shared_ptr<Shader> computeShader, const glm::vec3& origin)
+    : ParticleCamera(std::move(camera)),
+      EmitterOrigin(origin),
+      RenderShader(std::move(renderShader)),
+      ComputeShader(std::move(computeShader)) {
+    GpuParticleRecords records = MakeGpuParticleRecords(origin, ParticleCount);
+    Positions = std::move(records.Positions);
+    Velocities = std::move(records.Velocities);
+
+    const auto bytes = static_cast<GLsizeiptr>(ParticleCount * sizeof(glm::vec4));
+    PositionBuffer = std::make_shared<VertexBuffer>(Positions.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_DYNAMIC_DRAW);
+    VelocityBuffer = std::make_shared<VertexBuffer>(Velocities.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_DYNAMIC_DRAW);
+    InitialVelocityBuffer =
+        std::make_shared<VertexBuffer>(Velocities.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_STATIC_DRAW);
+
+    VertexLayout layout;
+    layout.Push({4});
+    VertexArrayObject.AddBuffer(*PositionBuffer, layout);
+
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
+
+void ParticleSystem_GPU::SetTimeStep(float dt) { VelocityLifeChange = VelocityLifeChangeFor(Gravity, dt); }
+
+void ParticleSystem_GPU::Simulate() {
+    ComputeShader->Use();
+    ComputeShader->SetVec3("EmitterOrigin", EmitterOrigin);
+    ComputeShader->SetVec4("VelocityLifeChange", VelocityLifeChange);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, PositionBuffer->Id);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, VelocityBuffer->Id);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, InitialVelocityBuffer->Id);
+    glDispatchCompute(ParticleCount / WorkGroupSize, 1, 1);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    glUseProgram(0);
+}
+
+void ParticleSystem_GPU::Draw() {
+    if (ParticleTexture) ParticleTexture->Bind(0);
+    RenderShader->Use();
+    RenderShader->SetMat4("PV", ParticleCamera->Projection * ParticleCamera->View);
+    RenderShader->SetVec3("CameraPos", ParticleCamera->Transform->Position);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+
+    glBindVertexArray(VertexArrayObject.Id);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(ParticleCount));
+    glDepthMask(GL_TRUE);
+
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    if (ParticleTexture) ParticleTexture->Unbind();
+}

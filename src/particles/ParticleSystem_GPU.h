@@ -1,0 +1,58 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "gpu/Buffers.h"
+
+class Camera;
+class Shader;
+class Texture;
+
+// Initial state of compute-driven particles, one 4-float record per particle.
+struct GpuParticleRecords {
+    std::vector<glm::vec4> Positions;   // xyz world position, w remaining life (s)
+    std::vector<glm::vec4> Velocities;  // xyz velocity (units/s), w life given on respawn (s)
+};
+
+// `count` particles at `origin` with 0-10 s of life, thrown up at 30-50
+// units/s with a horizontal fan that turns with the index. Five random
+// draws per particle: life, respawn life, z, y, x.
+GpuParticleRecords MakeGpuParticleRecords(const glm::vec3& origin, unsigned count);
+
+// (gravity x dt, dt): the velocity change and the life spent in one frame.
+glm::vec4 VelocityLifeChangeFor(const glm::vec3& gravity, float dt);
+
+// 1,280,000 particles living in shader storage buffers: a compute shader
+// advances them in place and the position buffer is drawn directly as points.
+class ParticleSystem_GPU {
+public:
+    static constexpr unsigned ParticleCount = 1280000;
+    static constexpr unsigned WorkGroupSize = 128;  // local size of Particle.cs
+
+    ParticleSystem_GPU(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> renderShader,
+                       std::shared_ptr<Shader> computeShader, const glm::vec3& origin);
+    ParticleSystem_GPU(const ParticleSystem_GPU&) = delete;
+    ParticleSystem_GPU& operator=(const ParticleSystem_GPU&) = delete;
+
+    void SetTimeStep(float dt);
+    // One compute dispatch over every particle, then a barrier for the draw.
+    void Simulate();
+    // Every particle as a point; the render stages hide the dead ones.
+    void Draw();
+
+    VertexArray VertexArrayObject;
+    std::shared_ptr<VertexBuffer> PositionBuffer;         // binding 0
+    std::shared_ptr<VertexBuffer> VelocityBuffer;         // binding 1
+    std::shared_ptr<VertexBuffer> InitialVelocityBuffer;  // binding 2, never rewritten
+    std::shared_ptr<Camera> ParticleCamera;
+    std::shared_ptr<Texture> ParticleTexture;  // unit 0; may stay empty
+    glm::vec3 EmitterOrigin;
+    glm::vec4 VelocityLifeChange{0.0f};
+    std::shared_ptr<Shader> RenderShader;
+    std::shared_ptr<Shader> ComputeShader;
+    std::vector<glm::vec4> Positions;   // initial records
+    std::vector<glm::vec4> Velocities;  // initial records
+    glm::vec3 Gravity{0.0f, -9.8f, 0.0f};
+};
