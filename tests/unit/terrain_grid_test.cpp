@@ -22,7 +22,9 @@ HeightMapInfo Info(std::uint32_t rows, std::uint32_t columns, float spacing = 1.
 glm::vec3 PositionOf(const std::vector<float>& vertices, size_t k) {
     return {vertices[k * 8], vertices[k * 8 + 1], vertices[k * 8 + 2]};
 }
-glm::vec2 TexCoordOf(const std::vector<float>& vertices, size_t k) { return {vertices[k * 8 + 3], vertices[k * 8 + 4]}; }
+glm::vec2 TexCoordOf(const std::vector<float>& vertices, size_t k) {
+    return {vertices[k * 8 + 3], vertices[k * 8 + 4]};
+}
 glm::vec3 NormalOf(const std::vector<float>& vertices, size_t k) {
     return {vertices[k * 8 + 5], vertices[k * 8 + 6], vertices[k * 8 + 7]};
 }
@@ -126,7 +128,8 @@ TEST(Smoothing, SingleRowOrColumnStaysAWeightedMean) {
 TEST(TerrainVertices, ZeroMapIsAFlatCentredGridFacingUp) {
     HeightMapInfo info = Info(512, 512);
     info.HeightScale = 1.56f;
-    const std::vector<float> heights = SmoothHeights(ScaleHeights(std::vector<unsigned char>(512 * 512, 0), 1.56f, 0), 512, 512);
+    const std::vector<unsigned char> zeros(512 * 512, 0);
+    const std::vector<float> heights = SmoothHeights(ScaleHeights(zeros, 1.56f, 0), 512, 512);
     const std::vector<float> vertices = TerrainVertices(heights, info);
     ASSERT_EQ(vertices.size(), 512u * 512u * 8u);
     for (size_t k = 0; k < 512u * 512u; ++k) {
@@ -184,7 +187,8 @@ TEST(TerrainVertices, SingleRowOrColumnHasFiniteTexCoords) {
 // --- Indices ---
 
 TEST(TerrainIndices, SixPerCellNoneWithoutCells) {
-    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{512, 512}, {2, 2}, {3, 7}, {7, 3}, {1, 9}, {9, 1}, {1, 1}};
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{512, 512}, {2, 2}, {3, 7}, {7, 3},
+                                                             {1, 9},     {9, 1}, {1, 1}};
     for (auto [rows, columns] : sizes) {
         const std::vector<unsigned> indices = TerrainIndices(rows, columns);
         const size_t expected = rows > 1 && columns > 1 ? 6u * (rows - 1) * (columns - 1) : 0u;

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "GlTestEnvironment.h"
+#include "app/App.h"
+#include "gpu/Shader.h"
+#include "mesh/Skybox.h"
+#include "scenes/SceneA01S02.h"
+#include "terrain/HeightMap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Registered(const LightManager& lights, const std::shared_ptr<Shader>& shader) {
+    return std::any_of(lights.Shaders.begin(), lights.Shaders.end(),
+                       [&](const std::weak_ptr<Shader>& entry) { return entry.lock() == shader; });
+}
+
+// Share of the pixels of two RGBA frames that differ clearly in some channel.
+double ChangedShare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    size_t changed = 0;
+    for (size_t k = 0; k < a.size(); k += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a[k + c]) - int(b[k + c])) > 24) {
+                ++changed;
+                break;
+            }
+    return static_cast<double>(changed) / static_cast<double>(a.size() / 4);
+}
+
+// A temporary working directory linking the real resource folders; restores
+// the previous working directory when it goes.
+struct Workspace {
+    explicit Workspace(const std::string& name) : Previous(fs::current_path()) {
+        Root = fs::temp_directory_path() / name;
+        fs::remove_all(Root);
+        fs::create_directories(Root / "Resources/Textures");
+        for (const char* dir : {"Shaders", "textures", "Fonts", "Textures/Cubemaps"})
+            fs::create_directory_symlink(Previous / "Resources" / dir, Root / "Resources" / dir);
+        fs::current_path(Root);
+    }
+    ~Workspace() {
+        fs::current_path(Previous);
+        fs::remove_all(Root);
+    }
+    fs::path Previous, Root;
+};
+
+class SceneA01S02Test : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSceneGlobals(); }
+    void TearDown() override { ResetSceneGlobals(); }
+
+    SceneA01S02& Enter() {
+        ChangeScene(7);
+        return *std::static_pointer_cast<SceneA01S02>(CurrentScene);
+    }
+};
+
+TEST_F(SceneA01S02Test, InitBuildsSkyThenPlacedLitTerrain) {
+    SceneA01S02& scene = Enter();
+    ASSERT_EQ(scene.Objects.size(), 2u);
+    EXPECT_EQ(scene.Objects[0], scene.Sky);
+    EXPECT_EQ(scene.Objects[1], scene.Terrain);
+    EXPECT_EQ(scene.Sky->Transform->Scale, glm::vec3(2000.0f));
+    EXPECT_EQ(scene.Sky->ObjectShader->VertexPath, "Resources/Shaders/Skybox.vs");
+    EXPECT_EQ(scene.Terrain->ObjectShader, scene.TerrainShader);
+    EXPECT_EQ(scene.TerrainShader->VertexPath, "Resources/Shaders/Terrain.vs");
+    EXPECT_EQ(scene.TerrainShader->FragmentPath, "Resources/Shaders/Terrain.fs");
+    EXPECT_EQ(scene.Terrain->Transform->Position, glm::vec3(0.0f, -200.0f, 0.0f));
+    ASSERT_EQ(scene.Labels.size(), 1u);
+    EXPECT_EQ(scene.Labels[0]->Text, "Scene 2");
+    EXPECT_TRUE(Registered(*scene.Lights, scene.TerrainShader));
+    EXPECT_EQ(scene.Lights->LightCount, 0);
+
+    // 512 x 512 samples scaled by 1.56: world heights within -200 .. 197.8.
+    const auto* mesh = dynamic_cast<const SMHeightMap*>(scene.Terrain->ObjectMesh.get());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->Heights.size(), 512u * 512u);
+    const auto [low, high] = std::minmax_element(mesh->Heights.begin(), mesh->Heights.end());
+    EXPECT_GE(*low - 200.0f, -200.0f);
+    EXPECT_LE(*high - 200.0f, 197.8f + 1e-3f);
+    EXPECT_GT(*high - *low, 100.0f) << "a flat height file";
+    EXPECT_EQ(mesh->Indices->Count, 1566726u);
+}
+
+TEST_F(SceneA01S02Test, UpdateKeepsTheSkyOnTheCameraAndLightsTheTerrain) {
+    SceneA01S02& scene = Enter();
+    scene.MainCamera->Transform->Position = glm::vec3(12.0f, 34.0f, 56.0f);
+    RunFrame();
+    EXPECT_EQ(scene.Sky->Transform->Position, glm::vec3(12.0f, 34.0f, 56.0f));
+    EXPECT_FLOAT_EQ(scene.Sky->Transform->RotationAngle, scene.SceneRenderer->DeltaTime * 0.005f);
+    float direction[3] = {0, 0, 0};
+    glGetUniformfv(scene.TerrainShader->Program,
+                   glGetUniformLocation(scene.TerrainShader->Program, "DirLight.Direction"), direction);
+    EXPECT_EQ(glm::vec3(direction[0], direction[1], direction[2]), glm::vec3(-1.0f, -1.0f, 0.0f));
+}
+
+TEST_F(SceneA01S02Test, TerrainFillsTheViewFromTheStartingCamera) {
+    SceneA01S02& scene = Enter();
+    RunFrame();
+    RunFrame();
+    const std::vector<unsigned char> withTerrain = ReadFramePixels();
+    scene.Objects.pop_back();
+    RunFrame();
+    const std::vector<unsigned char> skyOnly = ReadFramePixels();
+    EXPECT_GT(ChangedShare(withTerrain, skyOnly), 0.03);
+}
+
+TEST_F(SceneA01S02Test, MissingHeightFileLeavesOnlyTheSky) {
+    const Workspace workspace("scene_a01s02_missing");  // every resource but the height file
+
+    testing::internal::CaptureStdout();
+    SceneA01S02& scene = Enter();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ERROR: Height map failed to load: Resources/Textures/Heightmap.raw\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(scene.Objects.size(), 2u);
+    EXPECT_EQ(dynamic_cast<const SMHeightMap*>(scene.Terrain->ObjectMesh.get()), nullptr);
+    EXPECT_TRUE(scene.Labels.empty());
+    EXPECT_FALSE(Registered(*scene.Lights, scene.TerrainShader));
+    RunFrame();  // draws the sky, and nothing for the terrain
+    ResetSceneGlobals();
+}
+
+}  // namespace
