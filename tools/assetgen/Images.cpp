@@ -62,8 +62,8 @@ Image MakeSpace() {
       const float dust = Fbm2(p * 2.0f, 5, 2004U, 8, 8);
       const float density = SmoothStep(0.42f, 0.8f, cloud);
       glm::vec3 c = Rgb(4, 5, 14);
-      c += density * Ramp({{0.0f, Rgb(40, 20, 90)},
-                           {0.45f, Rgb(150, 40, 130)},
+      c += density * 1.25f * Ramp({{0.0f, Rgb(60, 20, 110)},
+                           {0.45f, Rgb(170, 40, 140)},
                            {0.75f, Rgb(60, 110, 190)},
                            {1.0f, Rgb(160, 220, 240)}},
                           SmoothStep(0.2f, 0.9f, dust * 0.6f + cloud * 0.6f));
@@ -123,9 +123,12 @@ Image MakeBird() {
                                        {{0.71f, 0.05f}, {0.92f, -0.04f}, 0.026f},
                                        {{0.69f, 0.00f}, {0.86f, -0.10f}, 0.025f},
                                        {{0.65f, -0.03f}, {0.78f, -0.13f}, 0.024f}};
-  const std::vector<glm::vec2> tail{{-0.06f, -0.12f}, {0.06f, -0.12f}, {0.13f, -0.36f},
-                                    {0.07f, -0.41f},  {0.0f, -0.42f},  {-0.07f, -0.41f},
-                                    {-0.13f, -0.36f}};
+  // Tail fan: narrow at the body, spreading to a rounded end.
+  std::vector<glm::vec2> tail{{-0.05f, -0.12f}, {0.05f, -0.12f}};
+  for (int i = 0; i <= 10; ++i) {
+    const float a = -0.25f * Pi - 0.5f * Pi * static_cast<float>(i) / 10.0f;  // right to left along the end
+    tail.push_back(glm::vec2(0.0f, -0.1f) + 0.3f * glm::vec2(0.45f * std::cos(a) / 0.7071f, std::sin(a)));
+  }
   const std::vector<glm::vec2> beak{{-0.07f, 0.315f}, {-0.12f, 0.31f}, {-0.155f, 0.29f},
                                     {-0.165f, 0.26f}, {-0.15f, 0.262f}, {-0.135f, 0.275f},
                                     {-0.09f, 0.27f},  {-0.065f, 0.275f}};
@@ -165,7 +168,8 @@ Image MakeBird() {
       const float coverts = SmoothStep(0.1f, 0.25f, m.y + 0.15f * (m.x - 0.3f));
       const glm::vec3 wingColour = brown * bands * (0.9f + 0.35f * coverts);
       c = Mix(c, wingColour, Coverage(wingD, pixel));
-      c = Mix(c, white * (0.9f + 0.1f * std::sin(q.x * 90.0f)), Coverage(tailD, pixel));
+      const float feather = std::atan2(q.x, q.y + 0.05f);  // fan of feathers from the tail root
+      c = Mix(c, white * (0.93f + 0.07f * std::cos(feather * 40.0f)), Coverage(tailD, pixel));
       c = Mix(c, brown * (0.85f + 0.2f * SmoothStep(-0.2f, 0.2f, q.y)), Coverage(bodyD, pixel));
       c = Mix(c, yellow, Coverage(feetD, pixel));
       c = Mix(c, white * (0.92f + 0.08f * SmoothStep(0.15f, 0.3f, q.y)), Coverage(headD, pixel));

@@ -1,6 +1,6 @@
 // Mountain sky cube map. The sky is a function of view direction only, so the
 // six faces meet without seams as long as every texel is mapped to its
-// direction with the same face table the GL uses to sample a cube map.
+// direction with the same face table OpenGL uses to sample a cube map.
 #include "Assets.h"
 #include "ImageGen.h"
 
@@ -21,14 +21,10 @@ constexpr float TexelAngle = 0.5f * Pi / FaceSize;
 const glm::vec3 SunDir = glm::normalize(glm::vec3(1.0f, 1.0f, 0.0f));
 const float SunAzimuth = std::atan2(SunDir.z, SunDir.x);
 
-struct Face {
-  const char* File;
-};
-// Upload order of the cube texture: +X, -X, +Y, -Y, +Z, -Z.
-constexpr std::array<Face, 6> Faces{{{"Right.jpg"}, {"Left.jpg"}, {"Up.jpg"}, {"Down.jpg"},
-                                     {"Back.jpg"}, {"Front.jpg"}}};
+// In the cube texture's upload order: +X, -X, +Y, -Y, +Z, -Z.
+constexpr std::array<const char*, 6> FaceFiles{"Right.jpg", "Left.jpg", "Up.jpg", "Down.jpg", "Back.jpg", "Front.jpg"};
 
-// Inverse of the cube-map face selection: the GL picks face `face` for a
+// Inverse of the cube-map face selection: OpenGL picks face `face` for a
 // direction whose major axis it is and samples at s = (sc/|ma| + 1)/2,
 // t = (tc/|ma| + 1)/2; t = 0 is the first uploaded row.
 glm::vec3 FaceDirection(int face, float s, float t) {
@@ -255,7 +251,7 @@ bool GenerateSky(const std::filesystem::path& resources) {
   std::filesystem::create_directories(folder);
   const MountainSky sky;
 
-  std::vector<Image> images(Faces.size(), Image(FaceSize, FaceSize, 3));
+  std::vector<Image> images(FaceFiles.size(), Image(FaceSize, FaceSize, 3));
   auto renderFace = [&](int face) {
     Image& img = images[face];
     for (int y = 0; y < FaceSize; ++y) {
@@ -275,7 +271,7 @@ bool GenerateSky(const std::filesystem::path& resources) {
   worker.join();
 
   bool ok = true;
-  for (size_t f = 0; f < Faces.size(); ++f) ok = WriteJpg(folder / Faces[f].File, images[f], 90) && ok;
+  for (size_t f = 0; f < FaceFiles.size(); ++f) ok = WriteJpg(folder / FaceFiles[f], images[f], 90) && ok;
   return ok;
 }
 
