@@ -11,5 +11,6 @@ bool GenerateImages(const std::filesystem::path& resources);
 bool GenerateTerrainTextures(const std::filesystem::path& resources);
 bool GenerateHeightmap(const std::filesystem::path& resources);
 bool GenerateGun(const std::filesystem::path& resources);
+bool GenerateNoiseMap(const std::filesystem::path& resources);
 
 }  // namespace assetgen

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
                         {"images", assetgen::GenerateImages},
                         {"terrain textures", assetgen::GenerateTerrainTextures},
                         {"height map", assetgen::GenerateHeightmap},
-                        {"gun", assetgen::GenerateGun}};
+                        {"gun", assetgen::GenerateGun},
+                        {"noise map", assetgen::GenerateNoiseMap}};
 
   int failures = 0;
   for (const Step& step : steps) {
