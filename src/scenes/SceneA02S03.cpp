@@ -1,12 +1,104 @@
 #include "scenes/SceneA02S03.h"
 
+#include <GL/glew.h>
+
+#include "gpu/RenderTargets.h"
+#include "gpu/Shader.h"
+#include "mesh/Model.h"
+#include "mesh/Skybox.h"
+#include "scenes/PerlinTerrain.h"
+#include "terrain/HeightMap.h"
+
+namespace {
+std::shared_ptr<Shader> EffectShader(const std::string& fragment) {
+    return std::make_shared<Shader>("Resources/Shaders/Default.vs", "Resources/Shaders/" + fragment);
+}
+}  // namespace
+
 void SceneA02S03::Init() {
     Scene::Init();
+    auto skyboxShader = CreateSkyboxShader();
+    RimShader = CreateBlinnPhongRimShader();
+    TerrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
+    TextureShader = EffectShader("Texture.fs");
+    InvertShader = EffectShader("TextureInvert.fs");
+    GreyscaleShader = EffectShader("TextureGreyscale.fs");
+    RainShader = EffectShader("PP_Rain.fs");
+    ScanlineShader = EffectShader("PP_Scanlines.fs");
+    ChromaticAberrationShader = EffectShader("PP_ChromaticAberration.fs");
+    Effects = {TextureShader, InvertShader, GreyscaleShader, RainShader, ScanlineShader, ChromaticAberrationShader};
+
+    Sky = CreateMountainSkybox(skyboxShader);
     CreateLabel("Demo 2, Scene 3: Frame Buffer", {0, 48}, {-900.0f, -500.0f});
+
+    ScreenBuffer = std::make_shared<Framebuffer>(GL_COLOR_ATTACHMENT0);
+    ScreenBuffer->AttachRenderbuffer(GL_DEPTH24_STENCIL8);
+
+    ScreenCamera = std::make_shared<Camera>();
+    ScreenCamera->Transform->Position = glm::vec3(0.0f, 0.0f, 200.0f);
+
+    Gun = CreateObject<Model>(MainCamera, RimShader, "Resources/Models/Flintlock/", "Gun.obj");
+    Gun->Transform->Position = glm::vec3(50.0f, 20.0f, 50.0f);
+    Gun->Transform->Scale = glm::vec3(50.0f);
+
+    Ball = CreateObject<Sphere>(MainCamera, RimShader, 10.0f, 20);
+    Ball->AddTexture("Resources/Textures/space.jpg", 0);
+    Ball->Transform->Position = glm::vec3(-50.0f, 20.0f, 50.0f);
+    Ball->Transform->RotationAxis = glm::vec3(0.0f, 1.0f, 0.0f);
+    Ball->Transform->RotationAngle = 0.0f;
+
+    Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
+    if (!Terrain->Load(PerlinTerrainInfo(TerrainFile))) return;
+    Terrain->Transform->Position = glm::vec3(-100.0f, -200.0f, 0.0f);
+
+    ScreenQuad = std::make_shared<Rectangle>(MainCamera, ScanlineShader);
+    const auto unit = static_cast<unsigned>(ScreenQuad->Textures.size());
+    ScreenBuffer->TargetTexture->Bind(unit);
+    ScreenQuad->Textures.push_back(ScreenBuffer->TargetTexture);
+    ScreenQuad->ObjectShader->SetImageTexture(static_cast<int>(unit));
+    ScreenQuad->AddTexture("Resources/Textures/noise1.jpg");
+    ScreenQuad->Transform->Position = glm::vec3(0.0f, 0.0f, -100.0f);
+    ScreenQuad->Transform->Scale = glm::vec3(88.888885f, 50.0f, 50.0f);
+
+    Lights->AddShader(RimShader);
+    Lights->AddShader(TerrainShader);
+    CycleEffect();
 }
 
-void SceneA02S03::Update() { Scene::Update(); }
+void SceneA02S03::Update() {
+    Scene::Update();
+    const float dt = SceneRenderer->DeltaTime;
+    Gun->Transform->RotationAngle = WrappedAngle(Gun->Transform->RotationAngle, dt * 60.0f * 0.017453292f);
+    Ball->Transform->RotationAngle = WrappedAngle(Ball->Transform->RotationAngle, dt * -60.0f * 0.017453292f);
+    ScreenCamera->UpdateMatrices();
+    FollowCamera(*Sky);
+    for (const auto& shader : {RainShader, ChromaticAberrationShader, ScanlineShader}) {
+        shader->Use();
+        shader->SetFloat("Time", SceneRenderer->CurrentTime);
+    }
+    Lights->UpdateShaders();
+}
 
-void SceneA02S03::Render() { RenderContents(); }
+void SceneA02S03::Render() {
+    ScreenBuffer->Bind();
+    ScreenBuffer->Clear();
+    for (const auto& object : Objects) {
+        object->SetCamera(ScreenCamera);
+        object->Render();
+    }
+    ScreenBuffer->Unbind();
 
-void SceneA02S03::CycleEffect() {}
+    if (ScreenQuad) ScreenQuad->Render();
+
+    for (const auto& object : Objects) {
+        object->SetCamera(MainCamera);
+        object->Render();
+    }
+    for (const auto& label : Labels) label->Draw();
+}
+
+void SceneA02S03::CycleEffect() {
+    if (!ScreenQuad) return;
+    EffectIndex = static_cast<int>((static_cast<unsigned>(EffectIndex) + 1u) % Effects.size());
+    ScreenQuad->ObjectShader = Effects[static_cast<size_t>(EffectIndex)];
+}

@@ -1,13 +1,47 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/Scene.h"
 
-// Frame-buffer post-processing with effects cycled by Tab.
+class Framebuffer;
+class HeightMap;
+class Model;
+class Rectangle;
+class Skybox;
+class Sphere;
+
+// Render to texture and post-processing: the world is drawn from a fixed
+// second camera into a frame buffer whose image is shown, through one of six
+// effect shaders, on a window-shaped quad standing in the world; then the
+// world is drawn again from the user's camera. Tab cycles the effect.
 class SceneA02S03 : public Scene {
 public:
     void Init() override;
     void Update() override;
     void Render() override;
-    // Steps to the next post-processing effect (Tab).
+    // Steps to the next post-processing effect (Tab). Does nothing when
+    // there is no screen quad (the terrain failed to load).
     void CycleEffect();
+
+    std::shared_ptr<Camera> ScreenCamera;
+    std::shared_ptr<Shader> TextureShader;
+    std::shared_ptr<Shader> InvertShader;
+    std::shared_ptr<Shader> GreyscaleShader;
+    std::shared_ptr<Shader> RainShader;
+    std::shared_ptr<Shader> ScanlineShader;
+    std::shared_ptr<Shader> ChromaticAberrationShader;
+    std::shared_ptr<Shader> RimShader;
+    std::shared_ptr<Shader> TerrainShader;
+    std::vector<std::shared_ptr<Shader>> Effects;  // plain, invert, greyscale, rain, scan lines, aberration
+    int EffectIndex = -1;
+    std::shared_ptr<Skybox> Sky;
+    std::shared_ptr<Framebuffer> ScreenBuffer;
+    std::shared_ptr<Rectangle> ScreenQuad;  // not in Objects; empty when the terrain failed to load
+    std::shared_ptr<Model> Gun;
+    std::shared_ptr<Sphere> Ball;
+    std::shared_ptr<HeightMap> Terrain;
+    // Height file of the terrain; read by Init.
+    std::string TerrainFile = "Resources/Textures/Generated/PerlinMap.raw";
 };

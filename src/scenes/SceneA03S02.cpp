@@ -24,7 +24,6 @@ void SceneA03S02::Init() {
     Snow->ParticleTexture = snowTexture;
     Snow->CullingOff = true;
     Snow->Build();
-    RestampClock();
 }
 
 void SceneA03S02::Update() {

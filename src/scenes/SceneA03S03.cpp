@@ -18,7 +18,6 @@ void SceneA03S03::Init() {
     auto snowTexture = std::make_shared<Texture2D>("Resources/Textures/snowflake.png", 0);
     Particles = std::make_shared<ParticleSystem_GPU>(MainCamera, RenderShader, ComputeShader, glm::vec3(0.0f));
     Particles->ParticleTexture = snowTexture;
-    RestampClock();
 }
 
 void SceneA03S03::Update() {

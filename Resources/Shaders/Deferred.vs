@@ -1,0 +1,21 @@
+#version 460 core
+// Geometry pass for any mesh: position, and where the mesh has them
+// texture coordinates (location 1) and a normal (location 2). A mesh without
+// them (the sky box) reads GL's default attribute value, all zeros.
+layout(location = 0) in vec3 Position;
+layout(location = 1) in vec2 TexCoord;
+layout(location = 2) in vec3 Normal;
+
+uniform mat4 PVM;
+uniform mat4 Model;
+
+out vec3 WorldPos;
+out vec3 WorldNormal;
+out vec2 TexCoords;
+
+void main() {
+    WorldPos = vec3(Model * vec4(Position, 1.0));
+    WorldNormal = mat3(transpose(inverse(Model))) * Normal;
+    TexCoords = TexCoord;
+    gl_Position = PVM * vec4(Position, 1.0);
+}

@@ -1,0 +1,19 @@
+#version 460 core
+// Lens colour fringing: red and blue are sampled pushed out from and pulled
+// in towards the centre, more towards the edges; the strength breathes over time.
+in vec2 TexCoords;
+
+uniform sampler2D ImageTexture0;
+uniform float Time;
+
+out vec4 FragColor;
+
+void main() {
+    vec2 fromCentre = TexCoords - 0.5;
+    float strength = 0.012 + 0.008 * sin(Time * 2.0);
+    vec2 shift = fromCentre * strength * (0.5 + 2.0 * length(fromCentre));
+    float red = textureLod(ImageTexture0, TexCoords + shift, 0.0).r;
+    float green = textureLod(ImageTexture0, TexCoords, 0.0).g;
+    float blue = textureLod(ImageTexture0, TexCoords - shift, 0.0).b;
+    FragColor = vec4(red, green, blue, 1.0);
+}
