@@ -35,17 +35,24 @@ void main() {
     float margin = 3.0 * size;
     if (any(greaterThan(abs(clipCentre.xy), vec2(clipCentre.w + margin)))) return;
 
+    // Upright, turned towards the camera's position. Without a usable
+    // position (not set yet, or the particle sits on it) the sprite lies in
+    // the screen plane, whose axes are the first two rows of PV.
+    vec3 screenRight = normalize(vec3(PV[0][0], PV[1][0], PV[2][0]));
+    vec3 screenUp = normalize(vec3(PV[0][1], PV[1][1], PV[2][1]));
+    vec3 right = screenRight;
+    vec3 up = screenUp;
     vec3 toCamera = CameraPos - centre;
-    float distance = length(toCamera);
-    if (distance < 1e-4) return;
-    vec3 look = toCamera / distance;
-    vec3 right = cross(vec3(0.0, 1.0, 0.0), look);
-    right = dot(right, right) < 1e-6 ? vec3(1.0, 0.0, 0.0) : normalize(right);
-    vec3 up = cross(look, right);
+    if (dot(toCamera, toCamera) > 1e-8) {
+        vec3 look = normalize(toCamera);
+        vec3 side = cross(vec3(0.0, 1.0, 0.0), look);
+        right = dot(side, side) < 1e-6 ? screenRight : normalize(side);
+        up = cross(look, right);
+    }
 
     // Sprites right in front of the lens would fill the screen: fade them out.
     vec4 tint = VertexTint[0];
-    tint.a *= smoothstep(1.0, 4.0, distance);
+    tint.a *= smoothstep(1.0, 4.0, clipCentre.w);
     if (tint.a <= 0.0) return;
 
     // One triangle around the sprite's inscribed circle (the textures are

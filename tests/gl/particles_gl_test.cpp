@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "GlTestEnvironment.h"
+#include "app/Random.h"
+#include "gpu/Shader.h"
+#include "gpu/Texture.h"
+#include "input/Camera.h"
+#include "particles/ParticleSystem.h"
+#include "particles/ParticleSystem_GPU.h"
+
+namespace {
+
+GLint Integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+// An opaque white 16 x 16 sprite, so drawn particles show as bright pixels.
+std::shared_ptr<Texture> WhiteSprite() {
+    const std::string path = "/tmp/renderdemo-test-white-sprite.png";
+    std::vector<unsigned char> pixels(16 * 16 * 4, 255);
+    stbi_write_png(path.c_str(), 16, 16, 4, pixels.data(), 16 * 4);
+    return std::make_shared<Texture2D>(path, 0);
+}
+
+std::shared_ptr<Camera> CameraAt(const glm::vec3& position) {
+    auto camera = std::make_shared<Camera>();
+    camera->Transform->Position = position;
+    camera->UpdateMatrices();
+    return camera;
+}
+
+std::shared_ptr<Shader> CpuParticleShader() {
+    return std::make_shared<Shader>(ShaderCombo::VertexGeometryFragment,
+                                    std::vector<std::string>{"Resources/Shaders/Particle.vs",
+                                                             "Resources/Shaders/Particle.gs",
+                                                             "Resources/Shaders/Particle.fs"});
+}
+
+template <typename T>
+std::vector<T> ReadBuffer(GLenum target, GLuint buffer, size_t count, size_t first = 0) {
+    std::vector<T> data(count);
+    glBindBuffer(target, buffer);
+    glGetBufferSubData(target, static_cast<GLintptr>(first * sizeof(T)), static_cast<GLsizeiptr>(count * sizeof(T)),
+                       data.data());
+    glBindBuffer(target, 0);
+    return data;
+}
+
+// Brightest channel sum in a square of the frame around (x, y).
+int Brightest(const std::vector<unsigned char>& frame, int x, int y, int half) {
+    int best = 0;
+    for (int j = y - half; j <= y + half; ++j)
+        for (int i = x - half; i <= x + half; ++i) {
+            const size_t at = 4 * (static_cast<size_t>(j) * 1920 + i);
+            best = std::max(best, frame[at] + frame[at + 1] + frame[at + 2]);
+        }
+    return best;
+}
+
+void ClearFrame() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+TEST(CpuParticleSystem, BuildSpawnsEveryParticleAndUploadsOriginPositions) {
+    const glm::vec3 origin(50.0f, 10.0f, 0.0f);
+    ResetRandom();
+    std::vector<float> r;
+    for (int i = 0; i < 2; ++i) r.push_back(RandomUnit());
+    ResetRandom();
+    auto camera = CameraAt({0.0f, 0.0f, 100.0f});
+    PSSnowfall snow(camera, CpuParticleShader(), origin);
+    snow.Build();
+    PSBonfire fire(camera, CpuParticleShader(), glm::vec3(1.0f, 2.0f, 3.0f));
+    fire.Build();
+
+    for (const ParticleSystem* system : {static_cast<ParticleSystem*>(&snow), static_cast<ParticleSystem*>(&fire)}) {
+        ASSERT_EQ(system->Particles.size(), 4000u);
+        ASSERT_EQ(system->Positions.size(), 4000u);
+        GLint size = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, system->ParticleBuffer->Id);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        EXPECT_EQ(size, 48000);
+        for (const glm::vec3& p : ReadBuffer<glm::vec3>(GL_ARRAY_BUFFER, system->ParticleBuffer->Id, 4000))
+            ASSERT_EQ(p, glm::vec3(0.0f)) << "nothing moved before the first Update";
+        for (unsigned i = 0; i < 4000; ++i) ASSERT_EQ(system->Particles[i].Id, i);
+    }
+    // The spawn point is drawn before the particle's own draws.
+    EXPECT_NEAR(snow.Particles[0].Origin.x, r[0] * 40.0f - 20.0f + 50.0f, 1e-4f);
+    EXPECT_NEAR(snow.Particles[0].Origin.z, r[1] * 40.0f - 20.0f, 1e-4f);
+    EXPECT_NE(snow.Particles[1].Origin, snow.Particles[0].Origin) << "each flake has its own point";
+    for (const Particle& p : fire.Particles) ASSERT_EQ(p.Origin, glm::vec3(1.0f, 2.0f, 3.0f));
+    for (const Particle& p : snow.Particles) ASSERT_EQ(p.MaxLifetime, 10.0f);
+}
+
+TEST(CpuParticleSystem, UpdateUploadsThePositionsAndSetsTheCameraPosition) {
+    auto camera = CameraAt({4.0f, 5.0f, 6.0f});
+    auto shader = CpuParticleShader();
+    PSBonfire fire(camera, shader, glm::vec3(0.0f));
+    fire.Build();
+    fire.Update(0.05f);
+    const std::vector<glm::vec3> uploaded = ReadBuffer<glm::vec3>(GL_ARRAY_BUFFER, fire.ParticleBuffer->Id, 4000);
+    for (unsigned i = 0; i < 4000; ++i) {
+        ASSERT_EQ(uploaded[i], fire.Particles[i].Position) << i;
+        ASSERT_EQ(fire.Positions[i], fire.Particles[i].Position) << i;
+    }
+    EXPECT_GT(uploaded[0].y, 0.0f) << "rising";
+    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(shader->Program)) << "left current";
+    glm::vec3 cameraPos(0.0f);
+    glGetUniformfv(shader->Program, glGetUniformLocation(shader->Program, "CameraPos"), &cameraPos.x);
+    EXPECT_EQ(cameraPos, glm::vec3(4.0f, 5.0f, 6.0f));
+    glUseProgram(0);
+}
+
+TEST(CpuParticleSystem, DrawShowsSpritesAndRestoresDepthWritesAndCulling) {
+    auto camera = CameraAt({0.0f, 0.0f, 20.0f});
+    for (bool cullingOff : {false, true}) {
+        PSBonfire fire(camera, CpuParticleShader(), glm::vec3(0.0f));
+        fire.ParticleTexture = WhiteSprite();
+        fire.CullingOff = cullingOff;
+        fire.Build();
+        ClearFrame();
+        glEnable(GL_CULL_FACE);
+        fire.Draw();  // before any Update: every particle at the origin
+        const std::vector<unsigned char> frame = ReadFramePixels();
+        EXPECT_GT(Brightest(frame, 960, 540, 2), 600) << "sprites at the origin, frame centre";
+        EXPECT_EQ(Brightest(frame, 960, 900, 20), 0) << "nothing far from the origin";
+
+        GLboolean depthMask = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        EXPECT_EQ(depthMask, GL_TRUE) << cullingOff;
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << cullingOff;
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << cullingOff;
+        EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0) << cullingOff;
+        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0) << "the sprite texture is unbound";
+        EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
+    }
+}
+
+// One GPU system for the whole suite: building 1,280,000 particles is slow on a software rasteriser.
+class GpuParticles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        camera = CameraAt({0.0f, 0.0f, 20.0f});
+        ResetRandom();
+        system = std::make_unique<ParticleSystem_GPU>(
+            camera,
+            std::make_shared<Shader>(ShaderCombo::VertexGeometryFragment,
+                                     std::vector<std::string>{"Resources/Shaders/ParticleGPU.vs",
+                                                              "Resources/Shaders/Particle.gs",
+                                                              "Resources/Shaders/ParticleGPU.fs"}),
+            std::make_shared<Shader>(ShaderCombo::Compute, std::vector<std::string>{"Resources/Shaders/Particle.cs"}),
+            glm::vec3(1.0f, 2.0f, 3.0f));
+        system->ParticleTexture = WhiteSprite();
+    }
+    static void TearDownTestSuite() {
+        system.reset();
+        camera.reset();
+    }
+
+    // Puts the initial records back into the live buffers.
+    void SetUp() override {
+        const auto bytes = static_cast<GLsizeiptr>(ParticleSystem_GPU::ParticleCount * sizeof(glm::vec4));
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, system->PositionBuffer->Id);
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, bytes, system->Positions.data());
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, system->VelocityBuffer->Id);
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, bytes, system->Velocities.data());
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+        system->VelocityLifeChange = glm::vec4(0.0f);
+    }
+
+    std::vector<glm::vec4> Read(const VertexBuffer& buffer) const {
+        return ReadBuffer<glm::vec4>(GL_SHADER_STORAGE_BUFFER, buffer.Id, ParticleSystem_GPU::ParticleCount);
+    }
+
+    static void ExpectUnbound() {
+        EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
+        EXPECT_EQ(Integer(GL_SHADER_STORAGE_BUFFER_BINDING), 0);
+        EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), 0);
+        EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
+    }
+
+    static inline std::shared_ptr<Camera> camera;
+    static inline std::unique_ptr<ParticleSystem_GPU> system;
+};
+
+TEST_F(GpuParticles, BuffersHoldTheInitialRecordsAndFeedAttributeZero) {
+    ResetRandom();
+    const GpuParticleRecords expected = MakeGpuParticleRecords(glm::vec3(1.0f, 2.0f, 3.0f), 1000);
+    for (const VertexBuffer* buffer : {system->PositionBuffer.get(), system->VelocityBuffer.get(),
+                                       system->InitialVelocityBuffer.get()}) {
+        GLint size = 0, usage = 0;
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer->Id);
+        glGetBufferParameteriv(GL_SHADER_STORAGE_BUFFER, GL_BUFFER_SIZE, &size);
+        glGetBufferParameteriv(GL_SHADER_STORAGE_BUFFER, GL_BUFFER_USAGE, &usage);
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+        EXPECT_EQ(size, 20480000);
+        EXPECT_EQ(usage, buffer == system->InitialVelocityBuffer.get() ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+    }
+    EXPECT_EQ(ReadBuffer<glm::vec4>(GL_SHADER_STORAGE_BUFFER, system->PositionBuffer->Id, 1000), expected.Positions);
+    EXPECT_EQ(ReadBuffer<glm::vec4>(GL_SHADER_STORAGE_BUFFER, system->InitialVelocityBuffer->Id, 1000),
+              expected.Velocities);
+
+    glBindVertexArray(system->VertexArrayObject.Id);
+    GLint source = 0, components = 0, stride = 0;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &source);
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_SIZE, &components);
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+    glBindVertexArray(0);
+    EXPECT_EQ(source, static_cast<GLint>(system->PositionBuffer->Id)) << "the draw reads the compute output";
+    EXPECT_EQ(components, 4);
+    EXPECT_EQ(stride, 16);
+}
+
+TEST_F(GpuParticles, SimulateAdvancesAgesAndRespawnsEveryParticle) {
+    // The rule, from the initial records: spend dt of life; with none left,
+    // start again at the emitter with the initial velocity and its life;
+    // otherwise gravity on the velocity, then the velocity on the position.
+    auto check = [&](float dt, const char* step) {
+        const std::vector<glm::vec4> positions = Read(*system->PositionBuffer);
+        const std::vector<glm::vec4> velocities = Read(*system->VelocityBuffer);
+        size_t respawned = 0, wrong = 0;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            const glm::vec4 p0 = system->Positions[i], v0 = system->Velocities[i];
+            glm::vec4 p, v;
+            if (p0.w - dt <= 0.0f) {
+                ++respawned;
+                v = v0;
+                p = glm::vec4(1.0f, 2.0f, 3.0f, v0.w);
+            } else {
+                v = glm::vec4(glm::vec3(v0) + system->Gravity * dt, v0.w);
+                p = glm::vec4(glm::vec3(p0) + glm::vec3(v) * dt, p0.w - dt);
+            }
+            bool same = true;
+            for (int k = 0; k < 4; ++k)
+                same = same && std::abs(positions[i][k] - p[k]) < 1e-4f && std::abs(velocities[i][k] - v[k]) < 1e-4f;
+            if (!same && wrong++ == 0)
+                ADD_FAILURE() << step << ": particle " << i << " at (" << positions[i].x << ", " << positions[i].y
+                              << ", " << positions[i].z << ", " << positions[i].w << "), expected (" << p.x << ", "
+                              << p.y << ", " << p.z << ", " << p.w << ")";
+        }
+        EXPECT_EQ(wrong, 0u) << step;
+        return respawned;
+    };
+
+    system->Simulate();  // no time step yet
+    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_LT(check(0.0f, "zero step"), ParticleSystem_GPU::ParticleCount / 1000) << "only those born without life restart";
+
+    SetUp();
+    system->SetTimeStep(0.5f);
+    EXPECT_EQ(system->VelocityLifeChange, glm::vec4(0.0f, -4.9f, 0.0f, 0.5f));
+    system->Simulate();
+    const size_t respawned = check(0.5f, "half a second");
+    EXPECT_GT(respawned, 0u);
+    EXPECT_LT(respawned, ParticleSystem_GPU::ParticleCount / 10) << "about 5% had less than half a second left";
+}
+
+TEST_F(GpuParticles, DrawShowsLiveParticlesOnlyAndRestoresState) {
+    // Everything behind the camera except the first 64 particles, at the emitter.
+    std::vector<glm::vec4> records(ParticleSystem_GPU::ParticleCount, glm::vec4(0.0f, 0.0f, 1000.0f, 5.0f));
+    for (float life : {-1.0f, 5.0f}) {
+        for (size_t i = 0; i < 64; ++i) records[i] = glm::vec4(0.0f, 0.0f, 0.0f, life);
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, system->PositionBuffer->Id);
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(records.size() * sizeof(glm::vec4)),
+                        records.data());
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+        ClearFrame();
+        system->Draw();
+        ExpectUnbound();
+        GLboolean depthMask = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        EXPECT_EQ(depthMask, GL_TRUE);
+        const int centre = Brightest(ReadFramePixels(), 960, 540, 3);
+        if (life > 0.0f)
+            EXPECT_GT(centre, 300) << "live particles are drawn";
+        else
+            EXPECT_EQ(centre, 0) << "dead particles are hidden";
+    }
+}
+
+}  // namespace

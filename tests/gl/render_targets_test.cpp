@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "GlTestEnvironment.h"
+#include "gpu/RenderTargets.h"
+#include "gpu/Shader.h"
+
+namespace {
+
+GLint Integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+GLint AttachmentParameter(GLenum attachment, GLenum parameter) {
+    GLint value = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, parameter, &value);
+    return value;
+}
+
+GLint LevelParameter(GLuint texture, GLenum parameter) {
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, parameter, &value);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return value;
+}
+
+// Nothing left bound by a constructor: frame buffer 0, and texture 0 on the active unit.
+void ExpectDefaultBindings(const std::string& what) {
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0) << what;
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0) << what;
+    EXPECT_EQ(Integer(GL_RENDERBUFFER_BINDING), 0) << what;
+}
+
+TEST(FramebufferSetup, ColourAndDepthTargetsAreCompleteAndLeaveNothingBound) {
+    testing::internal::CaptureStdout();
+    Framebuffer colour(GL_COLOR_ATTACHMENT0);
+    ExpectDefaultBindings("colour");
+    ShadowMap shadow;
+    ExpectDefaultBindings("shadow map");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "both complete: no error line";
+
+    glBindFramebuffer(GL_FRAMEBUFFER, colour.Id);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    EXPECT_EQ(AttachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+              static_cast<GLint>(colour.TargetTexture->Id));
+    EXPECT_EQ(AttachmentParameter(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE)
+        << "no depth buffer until a render buffer is attached";
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow.Id);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    EXPECT_EQ(AttachmentParameter(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+              static_cast<GLint>(shadow.TargetTexture->Id));
+    EXPECT_EQ(AttachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
+    EXPECT_EQ(Integer(GL_DRAW_BUFFER), GL_NONE);
+    EXPECT_EQ(Integer(GL_READ_BUFFER), GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    struct Expect {
+        const Framebuffer& target;
+        GLint internalFormat;
+        GLbitfield clearMask;
+    };
+    for (const Expect& e : {Expect{colour, GL_RGB, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT},
+                            Expect{shadow, GL_DEPTH_COMPONENT, GL_DEPTH_BUFFER_BIT}}) {
+        const GLuint texture = e.target.TargetTexture->Id;
+        EXPECT_EQ(LevelParameter(texture, GL_TEXTURE_WIDTH), 1920);
+        EXPECT_EQ(LevelParameter(texture, GL_TEXTURE_HEIGHT), 1080);
+        const GLint format = LevelParameter(texture, GL_TEXTURE_INTERNAL_FORMAT);
+        if (e.internalFormat == GL_DEPTH_COMPONENT)
+            EXPECT_GT(LevelParameter(texture, GL_TEXTURE_DEPTH_SIZE), 0) << format;
+        else
+            EXPECT_EQ(LevelParameter(texture, GL_TEXTURE_DEPTH_SIZE), 0) << format;
+        EXPECT_EQ(e.target.ClearMask, e.clearMask);
+    }
+}
+
+TEST(FramebufferSetup, RenderbufferAttachmentFollowsItsFormat) {
+    struct Case {
+        GLenum format;
+        GLenum attachment;
+        std::string output;
+    };
+    const Case cases[] = {
+        {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT, ""},
+        {GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT, ""},
+        {GL_STENCIL_INDEX8, GL_STENCIL_ATTACHMENT, ""},
+        {GL_DEPTH_STENCIL, GL_COLOR_ATTACHMENT0,
+         "WARNING: Unhandled internal format (34041) in RenderBuffer. Assuming Color.\n"},
+    };
+    for (const Case& c : cases) {
+        Framebuffer target(GL_COLOR_ATTACHMENT0);
+        testing::internal::CaptureStdout();
+        target.AttachRenderbuffer(c.format);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.format;
+        ExpectDefaultBindings(std::to_string(c.format));
+        ASSERT_NE(target.AttachedRenderbuffer, nullptr);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, target.Id);
+        EXPECT_EQ(AttachmentParameter(c.attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_RENDERBUFFER)
+            << c.format;
+        EXPECT_EQ(AttachmentParameter(c.attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+                  static_cast<GLint>(target.AttachedRenderbuffer->Id))
+            << c.format << (c.attachment == GL_COLOR_ATTACHMENT0 ? ": replaces the colour texture" : "");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+TEST(FramebufferSetup, AttachingAgainReplacesAndDeletesTheRenderbuffer) {
+    Framebuffer target(GL_COLOR_ATTACHMENT0);
+    target.AttachRenderbuffer(GL_DEPTH24_STENCIL8);
+    const GLuint first = target.AttachedRenderbuffer->Id;
+    target.AttachRenderbuffer(GL_DEPTH24_STENCIL8);
+    EXPECT_NE(target.AttachedRenderbuffer->Id, first);
+    EXPECT_FALSE(glIsRenderbuffer(first));
+}
+
+TEST(TargetLifetime, EveryTargetDeletesItsGlObjects) {
+    GLuint framebuffer = 0, renderbuffer = 0, shadowFramebuffer = 0, gBuffer = 0;
+    std::vector<GLuint> textures;
+    {
+        Framebuffer target(GL_COLOR_ATTACHMENT0);
+        target.AttachRenderbuffer(GL_DEPTH24_STENCIL8);
+        ShadowMap shadow;
+        GeometryBuffer geometry(64, 32);
+        framebuffer = target.Id;
+        renderbuffer = target.AttachedRenderbuffer->Id;
+        shadowFramebuffer = shadow.Id;
+        gBuffer = geometry.Id;
+        textures = {target.TargetTexture->Id, shadow.TargetTexture->Id, geometry.DepthTexture->Id};
+        for (const auto& texture : geometry.ColorTextures) textures.push_back(texture->Id);
+        ASSERT_TRUE(glIsFramebuffer(framebuffer));
+        ASSERT_TRUE(glIsRenderbuffer(renderbuffer));
+    }
+    EXPECT_FALSE(glIsFramebuffer(framebuffer));
+    EXPECT_FALSE(glIsFramebuffer(shadowFramebuffer));
+    EXPECT_FALSE(glIsFramebuffer(gBuffer));
+    EXPECT_FALSE(glIsRenderbuffer(renderbuffer));
+    for (GLuint texture : textures) EXPECT_FALSE(glIsTexture(texture)) << texture;
+}
+
+// Fills the bound target with a colour, depth 0.25 and stencil 7 so a clear shows what it reset.
+void Scribble() {
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClearDepth(0.25);
+    glClearStencil(7);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearDepth(1.0);
+    glClearStencil(0);
+}
+
+TEST(TargetUse, ClearResetsWhatItsMaskNamesToOpaqueBlack) {
+    Framebuffer target(GL_COLOR_ATTACHMENT0);
+    target.AttachRenderbuffer(GL_DEPTH24_STENCIL8);
+    target.Bind();
+    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id));
+    EXPECT_EQ(Integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id));
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(target.TargetTexture->Id));
+    EXPECT_EQ(Integer(GL_RENDERBUFFER_BINDING), static_cast<GLint>(target.AttachedRenderbuffer->Id));
+
+    Scribble();
+    target.Clear();
+    std::array<unsigned char, 4> colour{};
+    float depth = 0.0f;
+    GLint stencil = -1;
+    glReadPixels(100, 100, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
+    glReadPixels(100, 100, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glReadPixels(100, 100, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
+    EXPECT_EQ(colour, (std::array<unsigned char, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(depth, 1.0f);
+    EXPECT_EQ(stencil, 0);
+    std::array<float, 4> clearColour{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour.data());
+    EXPECT_EQ(clearColour, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+
+    target.Unbind();
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(Integer(GL_RENDERBUFFER_BINDING), 0);
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+}
+
+TEST(TargetUse, ShadowMapClearResetsItsDepthTexture) {
+    ShadowMap shadow;
+    shadow.Bind();
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(shadow.TargetTexture->Id));
+    glClearDepth(0.25);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    shadow.Clear();
+    shadow.Unbind();
+    float depth = 0.0f;
+    glBindTexture(GL_TEXTURE_2D, shadow.TargetTexture->Id);
+    std::vector<float> depths(1920 * 1080);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    depth = depths[1080 / 2 * 1920 + 960];
+    EXPECT_EQ(depth, 1.0f);
+    std::array<float, 4> clearColour{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour.data());
+    EXPECT_EQ(clearColour, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+}
+
+// Full-screen triangle writing a fixed colour to each of three outputs.
+const char* MrtVertex = R"(#version 460 core
+void main() {
+    vec2 corner = vec2((gl_VertexID & 1) * 4.0 - 1.0, (gl_VertexID >> 1) * 4.0 - 1.0);
+    gl_Position = vec4(corner, 0.5, 1.0);
+})";
+const char* MrtFragment = R"(#version 460 core
+layout(location = 0) out vec4 A;
+layout(location = 1) out vec4 B;
+layout(location = 2) out vec4 C;
+void main() { A = vec4(1.0, 0.0, 0.0, 1.0); B = vec4(0.0, 2.5, 0.0, 1.0); C = vec4(-1.0, 0.0, 0.25, 1.0); })";
+
+std::string WriteShader(const std::string& name, const char* source) {
+    const std::string path = "/tmp/renderdemo-test-" + name;
+    FILE* file = std::fopen(path.c_str(), "w");
+    std::fputs(source, file);
+    std::fclose(file);
+    return path;
+}
+
+std::array<float, 4> Texel(GLuint texture, int x, int y, int width) {
+    std::vector<float> data(static_cast<size_t>(width) * 32 * 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, data.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const size_t at = 4 * (static_cast<size_t>(y) * width + x);
+    return {data[at], data[at + 1], data[at + 2], data[at + 3]};
+}
+
+TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
+    testing::internal::CaptureStdout();
+    GeometryBuffer gBuffer(64, 32);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ExpectDefaultBindings("G-buffer");
+    for (const auto& texture : gBuffer.ColorTextures) {
+        EXPECT_EQ(LevelParameter(texture->Id, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA16F);
+        EXPECT_EQ(LevelParameter(texture->Id, GL_TEXTURE_WIDTH), 64);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, gBuffer.Id);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    for (GLenum i = 0; i < 3; ++i) EXPECT_EQ(Integer(GL_DRAW_BUFFER0 + i), static_cast<GLint>(GL_COLOR_ATTACHMENT0 + i));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    Shader mrt(WriteShader("mrt.vs", MrtVertex), WriteShader("mrt.fs", MrtFragment));
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    gBuffer.Bind();
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(gBuffer.DepthTexture->Id)) << "depth bound last";
+    gBuffer.Clear();
+    mrt.Use();
+    glBindVertexArray(vao);
+    glViewport(0, 0, 64, 32);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glViewport(0, 0, 1920, 1080);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    gBuffer.Unbind();
+    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
+
+    EXPECT_EQ(Texel(gBuffer.ColorTextures[0]->Id, 10, 10, 64), (std::array<float, 4>{1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(Texel(gBuffer.ColorTextures[1]->Id, 10, 10, 64), (std::array<float, 4>{0.0f, 2.5f, 0.0f, 1.0f}))
+        << "float targets keep values above 1";
+    EXPECT_EQ(Texel(gBuffer.ColorTextures[2]->Id, 10, 10, 64), (std::array<float, 4>{-1.0f, 0.0f, 0.25f, 1.0f}));
+
+    gBuffer.Bind();
+    gBuffer.Clear();
+    gBuffer.Unbind();
+    for (const auto& texture : gBuffer.ColorTextures)
+        EXPECT_EQ(Texel(texture->Id, 10, 10, 64), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+    glDeleteVertexArrays(1, &vao);
+}
+
+}  // namespace
