@@ -99,15 +99,18 @@ TEST_F(SceneA01S02Test, UpdateKeepsTheSkyOnTheCameraAndLightsTheTerrain) {
     EXPECT_EQ(glm::vec3(direction[0], direction[1], direction[2]), glm::vec3(-1.0f, -1.0f, 0.0f));
 }
 
-TEST_F(SceneA01S02Test, TerrainFillsTheViewFromTheStartingCamera) {
+TEST_F(SceneA01S02Test, TerrainCoversTheGroundSeenFromAbove) {
+    // Looking straight down from above the peaks, the terrain fills the view.
     SceneA01S02& scene = Enter();
+    scene.MainCamera->Transform->Position = glm::vec3(0.0f, 400.0f, 0.0f);
+    scene.MainCamera->Front = glm::vec3(0.0f, -1.0f, -0.01f);
     RunFrame();
-    RunFrame();
+    RunFrame();  // the camera matrices lag one frame behind
     const std::vector<unsigned char> withTerrain = ReadFramePixels();
     scene.Objects.pop_back();
     RunFrame();
     const std::vector<unsigned char> skyOnly = ReadFramePixels();
-    EXPECT_GT(ChangedShare(withTerrain, skyOnly), 0.03);
+    EXPECT_GT(ChangedShare(withTerrain, skyOnly), 0.5);
 }
 
 TEST_F(SceneA01S02Test, MissingHeightFileLeavesOnlyTheSky) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "../../tools/bench/ReferenceNoise.h"
 #include "scenes/SceneA01S03.h"
