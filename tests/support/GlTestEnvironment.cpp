@@ -42,11 +42,10 @@ public:
         glDebugMessageCallback(OnDebugMessage, nullptr);
     }
 
-    void TearDown() override {
-        ResetSceneGlobals();
-        glfwTerminate();
-        MainWindow = nullptr;
-    }
+    // The window and the library are left to process exit: terminating would
+    // unload the GL driver, and LeakSanitizer could then no longer attribute
+    // the driver's own end-of-process allocations to it (see tests/lsan.supp).
+    void TearDown() override { ResetSceneGlobals(); }
 
 private:
     [[noreturn]] static void Fail(const char* what) {
