@@ -50,6 +50,12 @@ void main() {
         up = cross(look, right);
     }
 
+    // A slight per-particle tilt keeps neighbouring sprites from looking stamped.
+    float tilt = (Hash(uint(gl_PrimitiveIDIn) * 7u + 3u) - 0.5) * 0.6;
+    vec3 tiltedRight = right * cos(tilt) + up * sin(tilt);
+    up = up * cos(tilt) - right * sin(tilt);
+    right = tiltedRight;
+
     // Sprites right in front of the lens would fill the screen: fade them out.
     vec4 tint = VertexTint[0];
     tint.a *= smoothstep(1.0, 4.0, clipCentre.w);

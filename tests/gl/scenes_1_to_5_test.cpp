@@ -84,6 +84,36 @@ std::vector<float> DepthTexels(GLuint texture) {
     return depths;
 }
 
+// GL objects a scene's targets and particle systems own; all gone once the scene is released.
+struct OwnedGl {
+    std::vector<GLuint> framebuffers, renderbuffers, buffers, vertexArrays;
+
+    explicit OwnedGl(const Scene& scene) {
+        if (auto s = dynamic_cast<const SceneA03S01*>(&scene)) framebuffers = {s->Shadows->Id};
+        if (auto s = dynamic_cast<const SceneA03S04*>(&scene)) framebuffers = {s->GBuffer->Id};
+        if (auto s = dynamic_cast<const SceneA02S03*>(&scene)) {
+            framebuffers = {s->ScreenBuffer->Id};
+            renderbuffers = {s->ScreenBuffer->AttachedRenderbuffer->Id};
+        }
+        if (auto s = dynamic_cast<const SceneA03S02*>(&scene)) {
+            buffers = {s->Fire->ParticleBuffer->Id, s->Snow->ParticleBuffer->Id};
+            vertexArrays = {s->Fire->VertexArrayObject.Id, s->Snow->VertexArrayObject.Id};
+        }
+        if (auto s = dynamic_cast<const SceneA03S03*>(&scene)) {
+            buffers = {s->Particles->PositionBuffer->Id, s->Particles->VelocityBuffer->Id,
+                       s->Particles->InitialVelocityBuffer->Id};
+            vertexArrays = {s->Particles->VertexArrayObject.Id};
+        }
+    }
+    void ExpectReleased() const {
+        EXPECT_FALSE(framebuffers.empty() && buffers.empty()) << "nothing collected";
+        for (GLuint name : framebuffers) EXPECT_FALSE(glIsFramebuffer(name));
+        for (GLuint name : renderbuffers) EXPECT_FALSE(glIsRenderbuffer(name));
+        for (GLuint name : buffers) EXPECT_FALSE(glIsBuffer(name));
+        for (GLuint name : vertexArrays) EXPECT_FALSE(glIsVertexArray(name));
+    }
+};
+
 // ---- Scene 1: shadow mapping ----
 
 class ShadowScene : public ::testing::Test {
@@ -147,14 +177,18 @@ TEST_F(ShadowScene, DepthPassRunsFromTheLightBeforeTheLitPass) {
     EXPECT_GT(covered, 1000u);
 }
 
-TEST(ShadowSceneWithoutTerrain, RegistersNoShaders) {
+TEST(ShadowSceneWithoutTerrain, RegistersNoShadersAndReleasesItsShadowMap) {
     auto scene = BuildScene<SceneA03S01>(MissingTerrain);
     EXPECT_EQ(scene->Objects.size(), 3u) << "the empty terrain stays in the list";
     EXPECT_TRUE(scene->Lights->Shaders.empty());
     scene->Update();
     scene->Render();
     ExpectBackOnTheWindow("without terrain");
+
+    const OwnedGl owned(*scene);
     ResetSceneGlobals();
+    scene.reset();
+    owned.ExpectReleased();
 }
 
 // ---- Scene 2: CPU particles ----
@@ -193,6 +227,11 @@ TEST_F(SceneSwitch, CpuParticleSceneDrawsSnowThenFireOverTheSky) {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     EXPECT_EQ(depthMask, GL_TRUE);
     EXPECT_TRUE(scene->Lights->Shaders.empty()) << "no lit shader in this scene";
+
+    const OwnedGl owned(*scene);
+    scene.reset();
+    ResetSceneGlobals();
+    owned.ExpectReleased();
 }
 
 // ---- Scene 3: GPU particles (one frame: a million sprites are slow to rasterise in software) ----
@@ -216,6 +255,11 @@ TEST_F(SceneSwitch, GpuParticleSceneStepsTheSimulationWithTheFrameTime) {
     EXPECT_GT(scene->Particles->VelocityLifeChange.w, 0.0f);
     ExpectBackOnTheWindow("after the particles");
     EXPECT_TRUE(scene->Lights->Shaders.empty());
+
+    const OwnedGl owned(*scene);
+    scene.reset();
+    ResetSceneGlobals();
+    owned.ExpectReleased();
 }
 
 // ---- Scene 4: deferred rendering ----
@@ -291,12 +335,16 @@ TEST_F(DeferredScene, GeometryPassFillsTheGBufferThenTheWorldIsDrawnToTheWindow)
     EXPECT_GT(frame[centre] + frame[centre + 1] + frame[centre + 2], 0) << "the forward pass reaches the window";
 }
 
-TEST(DeferredSceneWithoutTerrain, AddsNoLightAndRegistersNothing) {
+TEST(DeferredSceneWithoutTerrain, AddsNoLightRegistersNothingAndReleasesItsGBuffer) {
     auto scene = BuildScene<SceneA03S04>(MissingTerrain);
     EXPECT_EQ(scene->Lights->LightCount, 0);
     EXPECT_TRUE(scene->Lights->Shaders.empty());
     EXPECT_EQ(scene->Objects.size(), 18u);
+
+    const OwnedGl owned(*scene);
     ResetSceneGlobals();
+    scene.reset();
+    owned.ExpectReleased();
 }
 
 // ---- Scene 5: frame-buffer post-processing ----
@@ -399,7 +447,7 @@ TEST_F(PostProcessScene, EveryEffectChangesThePictureOnTheQuad) {
     }
 }
 
-TEST(PostProcessSceneWithoutTerrain, HasNoQuadAndTabChangesNothing) {
+TEST(PostProcessSceneWithoutTerrain, HasNoQuadTabChangesNothingAndItsTargetIsReleased) {
     auto scene = BuildScene<SceneA02S03>(MissingTerrain);
     EXPECT_EQ(scene->ScreenQuad, nullptr);
     EXPECT_EQ(scene->EffectIndex, -1);
@@ -409,48 +457,11 @@ TEST(PostProcessSceneWithoutTerrain, HasNoQuadAndTabChangesNothing) {
     scene->Update();
     scene->Render();
     ExpectBackOnTheWindow("without the quad");
+
+    const OwnedGl owned(*scene);
     ResetSceneGlobals();
-}
-
-// ---- Releasing a scene releases its GL objects ----
-
-TEST_F(SceneSwitch, LeavingAndReenteringScenesDeletesTheirTargetsAndParticleBuffers) {
-    struct Owned {
-        std::vector<GLuint> framebuffers, renderbuffers, buffers, vertexArrays;
-    };
-    auto collect = [](int id) {
-        Owned owned;
-        if (auto s = std::dynamic_pointer_cast<SceneA03S01>(CurrentScene)) owned.framebuffers = {s->Shadows->Id};
-        if (auto s = std::dynamic_pointer_cast<SceneA03S04>(CurrentScene)) owned.framebuffers = {s->GBuffer->Id};
-        if (auto s = std::dynamic_pointer_cast<SceneA02S03>(CurrentScene)) {
-            owned.framebuffers = {s->ScreenBuffer->Id};
-            owned.renderbuffers = {s->ScreenBuffer->AttachedRenderbuffer->Id};
-        }
-        if (auto s = std::dynamic_pointer_cast<SceneA03S02>(CurrentScene)) {
-            owned.buffers = {s->Fire->ParticleBuffer->Id, s->Snow->ParticleBuffer->Id};
-            owned.vertexArrays = {s->Fire->VertexArrayObject.Id, s->Snow->VertexArrayObject.Id};
-        }
-        if (auto s = std::dynamic_pointer_cast<SceneA03S03>(CurrentScene)) {
-            owned.buffers = {s->Particles->PositionBuffer->Id, s->Particles->VelocityBuffer->Id,
-                             s->Particles->InitialVelocityBuffer->Id};
-            owned.vertexArrays = {s->Particles->VertexArrayObject.Id};
-        }
-        EXPECT_FALSE(owned.framebuffers.empty() && owned.buffers.empty()) << "scene " << id;
-        return owned;
-    };
-    for (int id : {1, 2, 3, 4, 5}) {
-        testing::internal::CaptureStdout();
-        ChangeScene(id);
-        testing::internal::GetCapturedStdout();
-        const Owned owned = collect(id);
-        ChangeScene(0);
-        RetiredScene.reset();
-        for (GLuint name : owned.framebuffers) EXPECT_FALSE(glIsFramebuffer(name)) << "scene " << id;
-        for (GLuint name : owned.renderbuffers) EXPECT_FALSE(glIsRenderbuffer(name)) << "scene " << id;
-        for (GLuint name : owned.buffers) EXPECT_FALSE(glIsBuffer(name)) << "scene " << id;
-        for (GLuint name : owned.vertexArrays) EXPECT_FALSE(glIsVertexArray(name)) << "scene " << id;
-        ResetSceneGlobals();
-    }
+    scene.reset();
+    owned.ExpectReleased();
 }
 
 }  // namespace
