@@ -200,7 +200,8 @@ TEST(GeneratedAssets, GunParsesWithNormalsTexcoordsAndTexture) {
   EXPECT_NEAR(hi.x - lo.x, 1.5f, 0.05f);
   EXPECT_GT(hi.x - lo.x, 2.0f * (hi.y - lo.y)) << "should be long along x";
   EXPECT_GT(hi.y - lo.y, 2.0f * (hi.z - lo.z)) << "grip should hang down, body thin across z";
-  EXPECT_LT(glm::length(0.5f * (lo + hi)), 0.1f) << "should be centred on the origin";
+  EXPECT_LT(std::abs(lo.x + hi.x) + std::abs(lo.z + hi.z), 0.1f) << "pivot centred along x and z";
+  EXPECT_NEAR(hi.y, 0.0f, 1e-3f) << "pivot at the top: the gun hangs below its position";
 }
 
 // Back-face culling keeps counter-clockwise faces, and lighting trusts the

@@ -1,6 +1,7 @@
 // Flintlock pistol: OBJ model, material file and a wood-and-metal texture atlas.
 // Built barrel along +x, grip hanging down and back towards -x/-y, lock on the
-// +z side; finally centred on the origin and scaled to 1.5 units along x.
+// +z side; finally scaled to 1.5 units along x with its pivot at the top,
+// centred along x and z.
 #include "Assets.h"
 #include "ImageGen.h"
 #include "MeshBuilder.h"
@@ -232,7 +233,10 @@ bool GenerateGun(const std::filesystem::path& resources) {
     lo = glm::min(lo, v.Position);
     hi = glm::max(hi, v.Position);
   }
-  mesh.Transform(-0.5f * (lo + hi), Length / (hi.x - lo.x));
+  // Pivot at the top of the barrel line, centred along x and z: the scenes
+  // place the gun above eye level, so it hangs below its position.
+  const glm::vec3 centre = 0.5f * (lo + hi);
+  mesh.Transform(-glm::vec3(centre.x, hi.y, centre.z), Length / (hi.x - lo.x));
 
   bool ok = mesh.WriteObj(folder / "Gun.obj", "Gun.mtl", "GunMaterial");
   const std::filesystem::path mtlPath = folder / "Gun.mtl";

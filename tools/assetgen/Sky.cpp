@@ -271,7 +271,9 @@ bool GenerateSky(const std::filesystem::path& resources) {
   worker.join();
 
   bool ok = true;
-  for (size_t f = 0; f < FaceFiles.size(); ++f) ok = WriteJpg(folder / FaceFiles[f], images[f], 90) && ok;
+  // Below quality 90 the encoder halves the chroma resolution, which the smooth
+  // sky does not show and which roughly halves the decode time of every scene start.
+  for (size_t f = 0; f < FaceFiles.size(); ++f) ok = WriteJpg(folder / FaceFiles[f], images[f], 88) && ok;
   return ok;
 }
 
