@@ -26,8 +26,12 @@ std::string Shell(const std::string& command) {
 TEST(Program, OpensItsWindowAndEscapeExitsWithZero) {
     const std::string binary = RENDERDEMO_BINARY;
     const std::string log = "/tmp/renderdemo-e2e.log";
-    // The child runs in the background; its exit code lands in a file.
-    const std::string start = "(" + binary + " > " + log + " 2>&1 < /dev/null; echo $? > " + log + ".rc) &";
+    // The child runs in the background; its exit code lands in a file. Its
+    // glfwTerminate unloads the GL driver, after which LeakSanitizer cannot
+    // tell the driver's exit-time allocations from ours, so leak checking is
+    // off for this one process (the test binaries check the project's leaks).
+    const std::string start = "(ASAN_OPTIONS=detect_leaks=0 " + binary + " > " + log + " 2>&1 < /dev/null; echo $? > " +
+                              log + ".rc) &";
     std::remove((log + ".rc").c_str());
     ASSERT_EQ(std::system(start.c_str()), 0);
 
