@@ -42,12 +42,12 @@ struct ImageCase {
 };
 
 const ImageCase Images[] = {
-    {"Resources/Textures/Cubemaps/MountainOutpost/Right.jpg", 1024, 1024, 3},
-    {"Resources/Textures/Cubemaps/MountainOutpost/Left.jpg", 1024, 1024, 3},
-    {"Resources/Textures/Cubemaps/MountainOutpost/Up.jpg", 1024, 1024, 3},
-    {"Resources/Textures/Cubemaps/MountainOutpost/Down.jpg", 1024, 1024, 3},
-    {"Resources/Textures/Cubemaps/MountainOutpost/Back.jpg", 1024, 1024, 3},
-    {"Resources/Textures/Cubemaps/MountainOutpost/Front.jpg", 1024, 1024, 3},
+    {"Resources/Textures/Cubemaps/MountainOutpost/Right.jpg", 512, 512, 3},
+    {"Resources/Textures/Cubemaps/MountainOutpost/Left.jpg", 512, 512, 3},
+    {"Resources/Textures/Cubemaps/MountainOutpost/Up.jpg", 512, 512, 3},
+    {"Resources/Textures/Cubemaps/MountainOutpost/Down.jpg", 512, 512, 3},
+    {"Resources/Textures/Cubemaps/MountainOutpost/Back.jpg", 512, 512, 3},
+    {"Resources/Textures/Cubemaps/MountainOutpost/Front.jpg", 512, 512, 3},
     // 2D textures are uploaded as RGB or RGBA only, so even grey noise needs 3 channels.
     {"Resources/Textures/space.jpg", 512, 512, 3},
     {"Resources/Textures/BigBird.jpg", 512, 512, 3},
