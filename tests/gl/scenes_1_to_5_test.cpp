@@ -441,6 +441,12 @@ TEST_F(PostProcessScene, EveryEffectChangesThePictureOnTheQuad) {
         worstSpread = std::max({worstSpread, std::abs(grey[i] - grey[i + 1]), std::abs(grey[i + 1] - grey[i + 2])});
     EXPECT_LE(worstSpread, 1) << "no colour left";
 
+    // The animated effects breathe with "Time"; pin it where each is near its strongest.
+    for (const auto& shader : {scene->RainShader, scene->ChromaticAberrationShader, scene->ScanlineShader}) {
+        shader->Use();
+        shader->SetFloat("Time", 0.7853982f);
+    }
+    glUseProgram(0);
     for (int effect : {3, 4, 5}) {
         const std::vector<int> shown = RenderWithEffect(effect);
         EXPECT_GT(Mean(plain, shown, [](int a, int b) { return a - b; }), 2.0) << "effect " << effect;
