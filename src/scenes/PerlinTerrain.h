@@ -4,7 +4,7 @@
 
 #include "terrain/HeightMap.h"
 
-// The generated 512 x 512 noise terrain of the shadow, deferred and
+// The generated 512 x 512 noise terrain of the noise, shadow, deferred and
 // frame-buffer scenes: 5 units per sample step, sample 0 at -500.
 inline HeightMapInfo PerlinTerrainInfo(const std::string& path) {
     HeightMapInfo info;

@@ -4,6 +4,7 @@
 
 #include "gpu/Shader.h"
 #include "mesh/Skybox.h"
+#include "scenes/PerlinTerrain.h"
 #include "terrain/FileManager.h"
 #include "terrain/HeightMap.h"
 #include "terrain/PerlinNoise.h"
@@ -33,14 +34,7 @@ void SceneA01S03::Init() {
     Quad->Transform->Scale = glm::vec3(50.0f);
 
     Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
-    HeightMapInfo info;
-    info.FilePath = "Resources/Textures/Generated/PerlinMap.raw";
-    info.Rows = 512;
-    info.Columns = 512;
-    info.HeightScale = 5.0f;
-    info.HeightOffset = -500.0f;
-    info.CellSpacing = 1.0f;
-    if (Terrain->Load(info)) {
+    if (Terrain->Load(PerlinTerrainInfo("Resources/Textures/Generated/PerlinMap.raw"))) {
         Terrain->Transform->Position = glm::vec3(0.0f, -500.0f, 0.0f);
         CreateLabel("Scene 3", {0, 48}, {-900.0f, -500.0f});
         Lights->AddShader(TerrainShader);
