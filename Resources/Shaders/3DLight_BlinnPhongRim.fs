@@ -33,8 +33,8 @@ uniform int enableFog;
 out vec4 FragColor;
 
 const float Shininess = 32.0;
-const vec3 SkyFill = vec3(0.30, 0.33, 0.38);
-const vec3 GroundFill = vec3(0.12, 0.11, 0.10);
+const vec3 SkyFill = vec3(0.45, 0.48, 0.53);
+const vec3 GroundFill = vec3(0.18, 0.16, 0.14);
 const vec3 RimColor = vec3(0.55, 0.65, 0.8);
 const vec3 FogColor = vec3(0.62, 0.67, 0.72);
 const float FogDensity = 0.0035;

@@ -9,6 +9,7 @@
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
+#include "mesh/Model.h"
 #include "mesh/RenderedObject.h"
 #include "mesh/Skybox.h"
 
@@ -229,6 +230,92 @@ TEST_F(RenderProtocol, TexturedCubeCoversTheCentreOfTheFrame) {
     unsigned char corner[4];
     glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
     EXPECT_EQ(corner[1], 0) << "a 50-unit cube 100 units away does not fill the frame";
+}
+
+std::shared_ptr<Skybox> MountainSky(const std::shared_ptr<Camera>& camera) {
+    auto shader = std::make_shared<Shader>("Resources/Shaders/Skybox.vs", "Resources/Shaders/Skybox.fs");
+    auto sky = std::make_shared<Skybox>(
+        camera, shader,
+        std::vector<std::string>{"MountainOutpost/Right.jpg", "MountainOutpost/Left.jpg", "MountainOutpost/Up.jpg",
+                                 "MountainOutpost/Down.jpg", "MountainOutpost/Back.jpg", "MountainOutpost/Front.jpg"});
+    sky->Transform->Scale = glm::vec3(2000.0f);
+    sky->Transform->Position = camera->Transform->Position;
+    return sky;
+}
+
+size_t BlackPixels(const std::vector<unsigned char>& rgba) {
+    size_t black = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) black += (rgba[i] | rgba[i + 1] | rgba[i + 2]) == 0;
+    return black;
+}
+
+TEST(SkyboxPixels, InsideFacesOnly) {
+    auto camera = std::make_shared<Camera>();
+    camera->Transform->Position = {0.0f, 0.0f, 100.0f};
+    camera->UpdateMatrices();
+    auto sky = MountainSky(camera);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sky->Render();
+    EXPECT_EQ(BlackPixels(ReadFramePixels()), 0u) << "every face seen from inside survives culling";
+
+    // From outside, the walls facing the eye are culled; what shows through
+    // them is the inner side of the far wall, 6000 units away rather than 4000.
+    camera->Transform->Position = {0.0f, 0.0f, 5000.0f};
+    camera->UpdateMatrices();
+    sky->Transform->Position = glm::vec3(0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sky->Render();
+    float depth = 0.0f;
+    glReadPixels(960, 540, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    const float n = 1.0f, f = 10000.0f, ndc = 2.0f * depth - 1.0f;
+    EXPECT_NEAR(2.0f * n * f / (f + n - ndc * (f - n)), 6000.0f, 30.0f);
+}
+
+// Renders the gun, textured primitives and the sky from the default camera and
+// saves the frame for a person to look at (renderdemo-objects.png in the temp folder).
+TEST(SceneObjectsPixels, GunPrimitivesAndSkyFromTheDefaultCamera) {
+    auto camera = std::make_shared<Camera>();
+    camera->Transform->Position = {0.0f, 0.0f, 100.0f};
+    camera->UpdateMatrices();
+    auto sky = MountainSky(camera);
+    auto rim = std::make_shared<Shader>("Resources/Shaders/3D_Normals.vs", "Resources/Shaders/3DLight_BlinnPhongRim.fs");
+    auto flat = std::make_shared<Shader>("Resources/Shaders/ClipSpace.vs", "Resources/Shaders/TextureMix.fs");
+    auto gun = std::make_shared<Model>(camera, rim, "Resources/Models/Flintlock/", "Gun.obj");
+    gun->Transform->Scale = glm::vec3(50.0f);
+    gun->Transform->Position = {0.0f, 20.0f, 0.0f};
+    auto cube = std::make_shared<Cube>(camera, flat);
+    cube->AddTexture("Resources/Textures/space.jpg", 0);
+    cube->Transform->Scale = glm::vec3(20.0f);
+    cube->Transform->Position = {-40.0f, -25.0f, 0.0f};
+    cube->Transform->RotationAngle = 0.6f;
+    auto sphere = std::make_shared<Sphere>(camera, rim, 12.0f, 20);
+    sphere->AddTexture("Resources/Textures/space.jpg", 0);
+    sphere->AddTexture("Resources/Textures/BigBird.jpg", 1);
+    sphere->Transform->Position = {40.0f, -25.0f, 0.0f};
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sky->Render();
+    const std::vector<unsigned char> skyOnly = ReadFramePixels();
+    for (const std::shared_ptr<RenderedObject>& object :
+         {std::shared_ptr<RenderedObject>(gun), std::shared_ptr<RenderedObject>(cube), std::shared_ptr<RenderedObject>(sphere)})
+        object->Render();
+    const std::vector<unsigned char> frame = ReadFramePixels();
+    SaveFramePng(testing::TempDir() + "renderdemo-objects.png", frame);
+
+    // Each object changes the picture where it stands (window pixels, origin bottom-left).
+    auto changed = [&](int x0, int y0, int x1, int y1) {
+        size_t count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const size_t at = 4 * static_cast<size_t>(y * 1920 + x);
+                count += std::abs(frame[at] - skyOnly[at]) + std::abs(frame[at + 1] - skyOnly[at + 1]) > 30;
+            }
+        return count;
+    };
+    EXPECT_GT(changed(700, 640, 1220, 760), 5000u) << "gun across the upper middle";
+    EXPECT_GT(changed(500, 300, 800, 520), 5000u) << "cube lower left";
+    EXPECT_GT(changed(1120, 300, 1420, 520), 3000u) << "sphere lower right";
+    EXPECT_EQ(BlackPixels(frame), 0u);
 }
 
 }  // namespace
