@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+
+#include "GlTestEnvironment.h"
+#include "app/App.h"
+#include "gpu/Shader.h"
+#include "mesh/Model.h"
+#include "mesh/Skybox.h"
+#include "scenes/SceneA01S01.h"
+#include "scenes/SceneA01S04.h"
+#include "scenes/SceneTesting.h"
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> Enter(int id) {
+    ResetSceneGlobals();
+    testing::internal::CaptureStdout();  // the kit's one-time uniform notices
+    ChangeScene(id);
+    testing::internal::GetCapturedStdout();
+    return std::dynamic_pointer_cast<T>(CurrentScene);
+}
+
+bool IsRed(const unsigned char* p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; }
+bool IsBlack(const unsigned char* p) { return (p[0] | p[1] | p[2]) == 0; }
+const unsigned char* Pixel(const std::vector<unsigned char>& rgba, int x, int y) {
+    return &rgba[4 * static_cast<size_t>(y * 1920 + x)];
+}
+
+float UniformFloat(const Shader& shader, const char* name) {
+    float value = -1.0f;
+    glGetUniformfv(shader.Program, glGetUniformLocation(shader.Program, name), &value);
+    return value;
+}
+
+int UniformInt(const Shader& shader, const char* name) {
+    int value = -1;
+    glGetUniformiv(shader.Program, glGetUniformLocation(shader.Program, name), &value);
+    return value;
+}
+
+TEST(OutlineScene, OutlineBordersTheGunInsideTheBandAndStateIsRestored) {
+    auto scene = Enter<SceneA01S01>(6);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->Objects.size(), 1u) << "only the sky is in the object list";
+    glfwSetTime(0.0);  // the gun's angle follows the clock: at 0 it is seen side-on
+    RunFrame();
+    const std::vector<unsigned char> frame = ReadFramePixels();
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint writeMask = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
+    EXPECT_EQ(writeMask & 0xFF, 0xFF) << "the next frame's stencil clear must work";
+
+    // Outside the band only the title (bottom left) may be drawn.
+    for (int y : {0, 20, 99, 980, 1040, 1079})
+        for (int x = 0; x < 1920; x += 3) {
+            const bool titleArea = y < 100 && x < 500;
+            if (!titleArea) {
+                ASSERT_TRUE(IsBlack(Pixel(frame, x, y))) << x << "," << y;
+            }
+        }
+    bool titleDrawn = false;
+    for (int y = 40; y < 90 && !titleDrawn; ++y)
+        for (int x = 60; x < 300 && !titleDrawn; ++x) titleDrawn = Pixel(frame, x, y)[0] > 200;
+    EXPECT_TRUE(titleDrawn);
+
+    // The gun alone, drawn the same way, gives its own pixels.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    scene->Gun->Render();
+    const std::vector<unsigned char> gunOnly = ReadFramePixels();
+    int redPixels = 0, redOnGun = 0;
+    int gunMinX = 1920, gunMaxX = -1, redMinX = 1920, redMaxX = -1;
+    for (int y = 100; y < 980; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            const bool gun = !IsBlack(Pixel(gunOnly, x, y));
+            if (gun) {
+                gunMinX = std::min(gunMinX, x);
+                gunMaxX = std::max(gunMaxX, x);
+            }
+            if (!IsRed(Pixel(frame, x, y)) || IsRed(Pixel(gunOnly, x, y))) continue;
+            ++redPixels;
+            redOnGun += gun;
+            redMinX = std::min(redMinX, x);
+            redMaxX = std::max(redMaxX, x);
+        }
+    EXPECT_GT(redPixels, 2000) << "a visible outline";
+    EXPECT_EQ(redOnGun, 0) << "the outline never covers the gun";
+    EXPECT_GE(redMinX, gunMinX - 30) << "the outline hugs the silhouette";
+    EXPECT_LE(redMaxX, gunMaxX + 30);
+    ResetSceneGlobals();
+}
+
+TEST(FogScene, FogIsOffAfterTheFrameAndOnlyShaderBIsAnimated) {
+    auto scene = Enter<SceneA01S04>(9);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->Objects.size(), 15u);
+    EXPECT_EQ(scene->Objects[0], scene->Sky);
+    EXPECT_EQ(scene->Objects[11], scene->LitGun);
+    EXPECT_EQ(scene->Objects[12], scene->GunA);
+    EXPECT_EQ(scene->Objects[14], scene->GunC);
+    EXPECT_EQ(scene->GunA->Transform->Position, glm::vec3(-150.0f, 0.0f, -50.0f));
+    EXPECT_EQ(scene->GunC->Transform->Position, glm::vec3(50.0f, 0.0f, -50.0f));
+    EXPECT_EQ(scene->Spheres.size(), 10u);
+    EXPECT_EQ(scene->Spheres.back()->Transform->Position, glm::vec3(0.0f, 0.0f, 100.0f));
+    for (size_t i = 0; i < 9; ++i) {
+        const float degrees = scene->Spheres[i]->Transform->RotationAngle / 0.017453292f;
+        EXPECT_NEAR(degrees, std::round(degrees), 1e-3f) << "whole-degree start angle";
+        EXPECT_LT(degrees, 360.0f);
+    }
+
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(UniformInt(*scene->RimShader, "enableFog"), 0);
+    EXPECT_EQ(UniformInt(*scene->SkyboxShader, "enableFog"), 0);
+    EXPECT_NEAR(UniformFloat(*scene->Texture3DShaderB, "Scaler"), scene->SceneRenderer->CurrentTime / 10.0f, 1e-5f);
+    EXPECT_EQ(UniformFloat(*scene->Texture3DShaderA, "Scaler"), 0.0f);
+    EXPECT_EQ(UniformFloat(*scene->Texture3DShaderC, "Scaler"), 0.0f);
+    EXPECT_NE(scene->Texture3DShaderA, scene->Texture3DShaderB);
+    ResetSceneGlobals();
+}
+
+TEST(TestBench, ContentsLightsAndTheBouncyLabelCentre) {
+    auto scene = Enter<SceneTesting>(0);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->Objects.size(), 16u);
+    EXPECT_EQ(scene->Objects[0], scene->Sky);
+    EXPECT_EQ(scene->Objects[10], scene->TenthSphere);
+    EXPECT_EQ(scene->Objects[11], scene->BlueCube);
+    EXPECT_EQ(scene->Objects[12], scene->RedCube);
+    EXPECT_EQ(scene->Objects[13], scene->Gun);
+    EXPECT_EQ(scene->Objects[14], scene->MixPyramid);
+    ASSERT_EQ(scene->Labels.size(), 6u);
+    EXPECT_EQ(scene->Labels[1], scene->HoverCaption);
+    EXPECT_EQ(scene->Labels[3], scene->LeftMarquee);
+    EXPECT_EQ(scene->Labels[5], scene->BouncyLabel);
+    EXPECT_EQ(scene->Labels[0]->Text, "Testing Scene");
+
+    ASSERT_EQ(scene->Lights->LightCount, 2);
+    EXPECT_EQ(scene->Lights->PointLights[0]->Color, glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(scene->Lights->PointLights[0]->Position, scene->RedCube->Transform->Position);
+    EXPECT_EQ(scene->Lights->PointLights[1]->Color, glm::vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(scene->Lights->PointLights[1]->Position, scene->BlueCube->Transform->Position);
+
+    RunFrame();
+    RunFrame();
+    const glm::vec4 measured = scene->BouncyLabel->GetBounds();  // from this frame's draw
+    const float scale = scene->BouncyLabel->Scale.x;
+    RunFrame();
+    // Placed from the previous frame's measurement, the centre sits on (-700, 400).
+    const glm::vec2 position = scene->BouncyLabel->Position;
+    EXPECT_NEAR(position.x + measured.z / 2.0f, -700.0f, 1e-3f);
+    EXPECT_NEAR(position.y + measured.w / 2.0f, 400.0f, 1e-3f);
+    EXPECT_GT(measured.z, 60.0f * scale) << "measured, not the 27-per-character estimate";
+    EXPECT_TRUE(scene->LeftMarquee->Marquee && scene->RightMarquee->Marquee);
+    EXPECT_FALSE(scene->HoverCaption->Marquee);
+    float blend = -1.0f;
+    glGetUniformfv(scene->MixShader->Program, glGetUniformLocation(scene->MixShader->Program, "BlendRatio"), &blend);
+    EXPECT_NEAR(blend, std::abs(std::sin(scene->SceneRenderer->CurrentTime)), 1e-5f);
+    ResetSceneGlobals();
+}
+
+}  // namespace
