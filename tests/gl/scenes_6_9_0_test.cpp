@@ -7,6 +7,7 @@
 #include "GlTestEnvironment.h"
 #include "app/App.h"
 #include "gpu/Shader.h"
+#include "gpu/Texture.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "scenes/SceneA01S01.h"
@@ -160,6 +161,27 @@ TEST(TestBench, ContentsLightsAndTheBouncyLabelCentre) {
     float blend = -1.0f;
     glGetUniformfv(scene->MixShader->Program, glGetUniformLocation(scene->MixShader->Program, "BlendRatio"), &blend);
     EXPECT_NEAR(blend, std::abs(std::sin(scene->SceneRenderer->CurrentTime)), 1e-5f);
+    ResetSceneGlobals();
+}
+
+TEST(SceneRelease, LeavingTheTestBenchDeletesItsGlObjects) {
+    auto scene = Enter<SceneTesting>(0);
+    ASSERT_NE(scene, nullptr);
+    RunFrame();
+    const GLuint skyTexture = scene->Sky->Textures[0]->Id;
+    const GLuint sphereTexture = scene->Spheres[0]->Textures[1]->Id;
+    const GLuint gunVao = static_cast<StaticMesh&>(*scene->Gun->ObjectMesh).Vao.Id;
+    const GLuint glyph = scene->Labels[0]->Glyphs['T'].TextureId;
+    const GLuint program = scene->RimShader->Program;
+    for (GLuint texture : {skyTexture, sphereTexture, glyph}) ASSERT_TRUE(glIsTexture(texture));
+    ASSERT_TRUE(glIsVertexArray(gunVao));
+    scene.reset();
+
+    ChangeScene(2);
+    RunFrame();  // releases the retired test bench
+    for (GLuint texture : {skyTexture, sphereTexture, glyph}) EXPECT_FALSE(glIsTexture(texture)) << texture;
+    EXPECT_FALSE(glIsVertexArray(gunVao));
+    EXPECT_FALSE(glIsProgram(program));
     ResetSceneGlobals();
 }
 
