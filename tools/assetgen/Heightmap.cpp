@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iostream>
 #include <vector>
 
 namespace assetgen {
@@ -72,16 +70,7 @@ std::vector<std::uint8_t> MakeHeights() {
 bool GenerateHeightmap(const std::filesystem::path& resources) {
   const std::filesystem::path folder = resources / "Textures";
   std::filesystem::create_directories(folder);
-  const std::vector<std::uint8_t> bytes = MakeHeights();
-  const std::filesystem::path path = folder / "Heightmap.raw";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "assetgen: cannot write " << path.string() << '\n';
-    return false;
-  }
-  return true;
+  return WriteRaw(folder / "Heightmap.raw", MakeHeights());
 }
 
 }  // namespace assetgen

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 
 namespace assetgen {
@@ -204,6 +205,17 @@ glm::vec3 Ramp(std::initializer_list<RampStop> stops, float t) {
     if (t <= s[i].Position) return Mix(s[i - 1].Colour, s[i].Colour, (t - s[i - 1].Position) / (s[i].Position - s[i - 1].Position));
   }
   return s[stops.size() - 1].Colour;
+}
+
+bool WriteRaw(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::cerr << "assetgen: cannot write " << path.string() << '\n';
+    return false;
+  }
+  return true;
 }
 
 }  // namespace assetgen

@@ -32,6 +32,8 @@ std::uint8_t ToByte(float v);
 // Writers report failure on stderr and return false.
 bool WritePng(const std::filesystem::path& path, const Image& image);
 bool WriteJpg(const std::filesystem::path& path, const Image& image, int quality = 90);
+// Raw bytes, no header (the RAW height-map format).
+bool WriteRaw(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // 32-bit integer hash (unsigned arithmetic only, so wrap-around is defined).
 std::uint32_t Hash(std::uint32_t x);
