@@ -12,34 +12,16 @@ const std::string Dir = std::string(TEST_DATA_DIR) + "/shaders/";
 
 std::shared_ptr<Shader> LightShader() { return std::make_shared<Shader>(Dir + "ok.vs", Dir + "lights.fs"); }
 
-glm::vec3 ReadVec3(const Shader& shader, const std::string& name) {
-    glm::vec3 v(-99.0f);
-    glGetUniformfv(shader.Program, glGetUniformLocation(shader.Program, name.c_str()), &v.x);
-    return v;
-}
-
-float ReadFloat(const Shader& shader, const std::string& name) {
-    float value = -99.0f;
-    glGetUniformfv(shader.Program, glGetUniformLocation(shader.Program, name.c_str()), &value);
-    return value;
-}
-
-int ReadInt(const Shader& shader, const std::string& name) {
-    int value = -99;
-    glGetUniformiv(shader.Program, glGetUniformLocation(shader.Program, name.c_str()), &value);
-    return value;
-}
-
 TEST(LightUpload, DirectionalDefaultsOnlyWhenNoPointLights) {
     LightManager lights;
     auto shader = LightShader();
     lights.AddShader(shader);
     lights.UpdateShaders();
-    EXPECT_EQ(ReadVec3(*shader, "DirLight.Direction"), glm::vec3(-1.0f, -1.0f, 0.0f));
-    EXPECT_EQ(ReadVec3(*shader, "DirLight.Color"), glm::vec3(1.0f));
-    EXPECT_FLOAT_EQ(ReadFloat(*shader, "DirLight.AmbientStrength"), 0.02f);
-    EXPECT_FLOAT_EQ(ReadFloat(*shader, "DirLight.SpecularStrength"), 1.0f);
-    EXPECT_EQ(ReadInt(*shader, "LightCount"), 0) << "never written without point lights";
+    EXPECT_EQ(UniformVec3(*shader, "DirLight.Direction"), glm::vec3(-1.0f, -1.0f, 0.0f));
+    EXPECT_EQ(UniformVec3(*shader, "DirLight.Color"), glm::vec3(1.0f));
+    EXPECT_FLOAT_EQ(UniformFloat(*shader, "DirLight.AmbientStrength"), 0.02f);
+    EXPECT_FLOAT_EQ(UniformFloat(*shader, "DirLight.SpecularStrength"), 1.0f);
+    EXPECT_EQ(UniformInt(*shader, "LightCount"), 0) << "never written without point lights";
     GLint current = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(current, 0);
@@ -52,16 +34,16 @@ TEST(LightUpload, TwoPointLightsFillElementsZeroAndOneOnly) {
     EXPECT_EQ(lights.AddPointLight({100, 100, 100}, {0, 0, 1}, 0.1f, 1.0f), 1);
     lights.UploadLights(*shader);
 
-    EXPECT_EQ(ReadInt(*shader, "LightCount"), 2);
-    EXPECT_EQ(ReadVec3(*shader, "PointLights[0].Position"), glm::vec3(-200, -100, -200));
-    EXPECT_EQ(ReadVec3(*shader, "PointLights[0].Color"), glm::vec3(1, 0, 0));
-    EXPECT_EQ(ReadVec3(*shader, "PointLights[1].Color"), glm::vec3(0, 0, 1));
-    EXPECT_FLOAT_EQ(ReadFloat(*shader, "PointLights[1].AmbientStrength"), 0.1f);
-    EXPECT_FLOAT_EQ(ReadFloat(*shader, "PointLights[1].SpecularStrength"), 1.0f);
+    EXPECT_EQ(UniformInt(*shader, "LightCount"), 2);
+    EXPECT_EQ(UniformVec3(*shader, "PointLights[0].Position"), glm::vec3(-200, -100, -200));
+    EXPECT_EQ(UniformVec3(*shader, "PointLights[0].Color"), glm::vec3(1, 0, 0));
+    EXPECT_EQ(UniformVec3(*shader, "PointLights[1].Color"), glm::vec3(0, 0, 1));
+    EXPECT_FLOAT_EQ(UniformFloat(*shader, "PointLights[1].AmbientStrength"), 0.1f);
+    EXPECT_FLOAT_EQ(UniformFloat(*shader, "PointLights[1].SpecularStrength"), 1.0f);
     for (const char* term : {"AttenuationConstant", "AttenuationLinear", "AttenuationExponent"})
-        EXPECT_EQ(ReadFloat(*shader, std::string("PointLights[1].") + term), 0.0f) << term;
-    EXPECT_EQ(ReadVec3(*shader, "PointLights[2].Position"), glm::vec3(0.0f)) << "untouched";
-    EXPECT_EQ(ReadVec3(*shader, "PointLights[3].Color"), glm::vec3(0.0f)) << "untouched";
+        EXPECT_EQ(UniformFloat(*shader, std::string("PointLights[1].") + term), 0.0f) << term;
+    EXPECT_EQ(UniformVec3(*shader, "PointLights[2].Position"), glm::vec3(0.0f)) << "untouched";
+    EXPECT_EQ(UniformVec3(*shader, "PointLights[3].Color"), glm::vec3(0.0f)) << "untouched";
 }
 
 TEST(LightManagerSlots, FifthPointLightIsRefused) {
@@ -87,7 +69,7 @@ TEST(LightManagerShaders, RegistrationIsByIdentityAndHoldsNothingAlive) {
     EXPECT_EQ(lights.Shaders.size(), 2u);
     lights.AddPointLight({1, 2, 3}, {1, 1, 1}, 0.1f, 1.0f);
     lights.UpdateShaders();  // skips the released shader without touching it
-    EXPECT_EQ(ReadInt(*kept, "LightCount"), 1);
+    EXPECT_EQ(UniformInt(*kept, "LightCount"), 1);
 }
 
 TEST(LightView, LooksFromTwoThousandUnitsBackAlongTheLight) {

@@ -45,12 +45,6 @@ GLint Bound2D(unsigned unit) {
     return bound;
 }
 
-glm::mat4 ReadMat4(const Shader& shader, const char* name) {
-    glm::mat4 m(-1.0f);
-    glGetUniformfv(shader.Program, glGetUniformLocation(shader.Program, name), glm::value_ptr(m));
-    return m;
-}
-
 TEST(Texture2DLoading, FormatFollowsTheImageChannels) {
     struct Case {
         std::string path;
@@ -170,16 +164,12 @@ TEST_F(RenderProtocol, PreRenderUploadsMatricesCameraAndBindsUnits) {
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(static_cast<GLuint>(program), shader->Program);
-    EXPECT_EQ(ReadMat4(*shader, "Model"), cube->Transform->ComputeModel());
-    EXPECT_EQ(ReadMat4(*shader, "PVM"), camera->Projection * camera->View * cube->Transform->ComputeModel());
-    glm::vec3 cameraPos(0.0f);
-    glGetUniformfv(shader->Program, glGetUniformLocation(shader->Program, "CameraPos"), &cameraPos.x);
-    EXPECT_EQ(cameraPos, glm::vec3(0.0f, 0.0f, 100.0f));
+    EXPECT_EQ(UniformMat4(*shader, "Model"), cube->Transform->ComputeModel());
+    EXPECT_EQ(UniformMat4(*shader, "PVM"), camera->Projection * camera->View * cube->Transform->ComputeModel());
+    EXPECT_EQ(UniformVec3(*shader, "CameraPos"), glm::vec3(0.0f, 0.0f, 100.0f));
     EXPECT_EQ(static_cast<GLuint>(Bound2D(0)), cube->Textures[0]->Id);
     EXPECT_EQ(static_cast<GLuint>(Bound2D(1)), cube->Textures[1]->Id);
-    GLint sampler1 = -1;
-    glGetUniformiv(shader->Program, glGetUniformLocation(shader->Program, "ImageTexture1"), &sampler1);
-    EXPECT_EQ(sampler1, 1);
+    EXPECT_EQ(UniformInt(*shader, "ImageTexture1"), 1);
 
     cube->PostRender();
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
@@ -201,9 +191,9 @@ TEST_F(RenderProtocol, RenderWithUsesTheCallersProgramAndLeavesItCurrent) {
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(static_cast<GLuint>(program), caller.Program);
-    EXPECT_EQ(ReadMat4(caller, "PVM"), other.Projection * other.View * cube->Transform->ComputeModel())
+    EXPECT_EQ(UniformMat4(caller, "PVM"), other.Projection * other.View * cube->Transform->ComputeModel())
         << "drawn with the camera set last";
-    EXPECT_EQ(cube->Transform->PVM, ReadMat4(caller, "PVM"));
+    EXPECT_EQ(cube->Transform->PVM, UniformMat4(caller, "PVM"));
     glUseProgram(0);
 }
 
@@ -212,7 +202,7 @@ TEST_F(RenderProtocol, ShadowPassUploadsLightTimesModelAndKeepsStoredMatrices) {
     shadow.Use();
     const glm::mat4 light = glm::mat4(0.5f);
     cube->RenderShadow(shadow, light);
-    EXPECT_EQ(ReadMat4(shadow, "ShadowPassPVM"), light * cube->Transform->ComputeModel());
+    EXPECT_EQ(UniformMat4(shadow, "ShadowPassPVM"), light * cube->Transform->ComputeModel());
     EXPECT_EQ(cube->Transform->ModelMatrix, glm::mat4(1.0f)) << "no normal pass ran yet";
     glUseProgram(0);
 }

@@ -59,18 +59,6 @@ GLint Integer(GLenum name) {
     return value;
 }
 
-GLint UniformInt(const Shader& shader, const char* name) {
-    GLint value = -1;
-    glGetUniformiv(shader.Program, glGetUniformLocation(shader.Program, name), &value);
-    return value;
-}
-
-float UniformFloat(const Shader& shader, const char* name) {
-    float value = -1.0f;
-    glGetUniformfv(shader.Program, glGetUniformLocation(shader.Program, name), &value);
-    return value;
-}
-
 void ExpectBackOnTheWindow(const std::string& what) {
     EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0) << what;
     EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0) << what;

@@ -31,18 +31,6 @@ const unsigned char* Pixel(const std::vector<unsigned char>& rgba, int x, int y)
     return &rgba[4 * static_cast<size_t>(y * 1920 + x)];
 }
 
-float UniformFloat(const Shader& shader, const char* name) {
-    float value = -1.0f;
-    glGetUniformfv(shader.Program, glGetUniformLocation(shader.Program, name), &value);
-    return value;
-}
-
-int UniformInt(const Shader& shader, const char* name) {
-    int value = -1;
-    glGetUniformiv(shader.Program, glGetUniformLocation(shader.Program, name), &value);
-    return value;
-}
-
 TEST(OutlineScene, OutlineBordersTheGunInsideTheBandAndStateIsRestored) {
     auto scene = Enter<SceneA01S01>(6);
     ASSERT_NE(scene, nullptr);
@@ -158,9 +146,7 @@ TEST(TestBench, ContentsLightsAndTheBouncyLabelCentre) {
     EXPECT_GT(measured.z, 60.0f * scale) << "measured, not the 27-per-character estimate";
     EXPECT_TRUE(scene->LeftMarquee->Marquee && scene->RightMarquee->Marquee);
     EXPECT_FALSE(scene->HoverCaption->Marquee);
-    float blend = -1.0f;
-    glGetUniformfv(scene->MixShader->Program, glGetUniformLocation(scene->MixShader->Program, "BlendRatio"), &blend);
-    EXPECT_NEAR(blend, std::abs(std::sin(scene->SceneRenderer->CurrentTime)), 1e-5f);
+    EXPECT_NEAR(UniformFloat(*scene->MixShader, "BlendRatio"), std::abs(std::sin(scene->SceneRenderer->CurrentTime)), 1e-5f);
     ResetSceneGlobals();
 }
 

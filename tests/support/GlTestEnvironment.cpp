@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "gpu/Shader.h"
 
 namespace {
 
@@ -97,6 +98,36 @@ void SaveFramePng(const std::string& path, const std::vector<unsigned char>& rgb
     stbi_flip_vertically_on_write(1);
     stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
     stbi_flip_vertically_on_write(0);
+}
+
+namespace {
+GLint LocationOf(const Shader& shader, const std::string& name) {
+    return glGetUniformLocation(shader.Program, name.c_str());
+}
+}  // namespace
+
+int UniformInt(const Shader& shader, const std::string& name) {
+    int value = -1;
+    glGetUniformiv(shader.Program, LocationOf(shader, name), &value);
+    return value;
+}
+
+float UniformFloat(const Shader& shader, const std::string& name) {
+    float value = -1.0f;
+    glGetUniformfv(shader.Program, LocationOf(shader, name), &value);
+    return value;
+}
+
+glm::vec3 UniformVec3(const Shader& shader, const std::string& name) {
+    glm::vec3 value(-1.0f);
+    glGetUniformfv(shader.Program, LocationOf(shader, name), &value.x);
+    return value;
+}
+
+glm::mat4 UniformMat4(const Shader& shader, const std::string& name) {
+    glm::mat4 value(-1.0f);
+    glGetUniformfv(shader.Program, LocationOf(shader, name), &value[0][0]);
+    return value;
 }
 
 void ResetSceneGlobals() {

@@ -2,8 +2,11 @@
 
 #include <GL/glew.h>
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
+
+class Shader;
 
 // Shared harness for GL tests: one hidden 1920x1080 GL 4.6 core window per
 // test binary (no multisampling), made current before the first test, with a
@@ -35,3 +38,10 @@ void SaveFramePng(const std::string& path, const std::vector<unsigned char>& rgb
 
 // Scenes and the controller read the current-scene globals; reset them between tests.
 void ResetSceneGlobals();
+
+// Current value of a uniform of the shader's program, read back from GL
+// (left at -1 in every component when the read fails).
+int UniformInt(const Shader& shader, const std::string& name);
+float UniformFloat(const Shader& shader, const std::string& name);
+glm::vec3 UniformVec3(const Shader& shader, const std::string& name);
+glm::mat4 UniformMat4(const Shader& shader, const std::string& name);
