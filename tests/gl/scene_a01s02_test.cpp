@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "GlTestEnvironment.h"
+#include "Workspace.h"
 #include "app/App.h"
 #include "gpu/Shader.h"
 #include "mesh/Skybox.h"
 #include "scenes/SceneA01S02.h"
 #include "terrain/HeightMap.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,23 +30,6 @@ double ChangedShare(const std::vector<unsigned char>& a, const std::vector<unsig
     return static_cast<double>(changed) / static_cast<double>(a.size() / 4);
 }
 
-// A temporary working directory linking the real resource folders; restores
-// the previous working directory when it goes.
-struct Workspace {
-    explicit Workspace(const std::string& name) : Previous(fs::current_path()) {
-        Root = fs::temp_directory_path() / name;
-        fs::remove_all(Root);
-        fs::create_directories(Root / "Resources/Textures");
-        for (const char* dir : {"Shaders", "textures", "Fonts", "Textures/Cubemaps"})
-            fs::create_directory_symlink(Previous / "Resources" / dir, Root / "Resources" / dir);
-        fs::current_path(Root);
-    }
-    ~Workspace() {
-        fs::current_path(Previous);
-        fs::remove_all(Root);
-    }
-    fs::path Previous, Root;
-};
 
 class SceneA01S02Test : public ::testing::Test {
 protected:

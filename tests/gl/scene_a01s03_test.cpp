@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "GlTestEnvironment.h"
+#include "Workspace.h"
 #include "app/App.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
@@ -19,26 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary working directory linking the real resource folders, with an
-// empty generated-files folder unless told otherwise, so the scene's files
-// land there; restores the previous working directory when it goes.
-struct Workspace {
-    Workspace(const std::string& name, bool generatedFolder) : Previous(fs::current_path()) {
-        Root = fs::temp_directory_path() / name;
-        fs::remove_all(Root);
-        fs::create_directories(Root / "Resources/Textures");
-        if (generatedFolder) fs::create_directory(Root / "Resources/Textures/Generated");
-        for (const char* dir : {"Shaders", "textures", "Fonts", "Textures/Cubemaps"})
-            fs::create_directory_symlink(Previous / "Resources" / dir, Root / "Resources" / dir);
-        fs::current_path(Root);
-    }
-    ~Workspace() {
-        ResetSceneGlobals();
-        fs::current_path(Previous);
-        fs::remove_all(Root);
-    }
-    fs::path Previous, Root;
-};
 
 std::vector<unsigned char> ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
