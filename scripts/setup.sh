@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libglfw3-dev libglew-dev libglm-dev libfreetype-dev libstb-dev
           libtinyobjloader-dev libgtest-dev
           xvfb xauth xdotool imagemagick x11-utils fonts-liberation
-          libgl1-mesa-dri mesa-utils)
+          libgl1-mesa-dri mesa-utils ccache)
 
 missing=()
 for p in "${packages[@]}"; do
