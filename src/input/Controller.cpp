@@ -70,12 +70,22 @@ glm::vec3 FlyOffset(const FlyKeys& keys, float deltaTime, const glm::vec3& front
     return speed * deltaTime * (n.x * right + n.y * up + n.z * front);
 }
 
+int SceneKeyToApply(unsigned heldDigits, unsigned tappedDigits) {
+    const unsigned digits = (heldDigits | tappedDigits) & 0x3FFu;
+    for (int i = 0; i <= 9; ++i)
+        if (digits & (1u << i)) return i;
+    return -1;
+}
+
 void DemoController::Update(float deltaTime) {
-    for (int i = 0; i <= 9; ++i) {
-        if (glfwGetKey(MainWindow, GLFW_KEY_0 + i) == GLFW_PRESS) {
-            ChangeScene(i);
-            return;
-        }
+    unsigned heldDigits = 0;
+    for (int i = 0; i <= 9; ++i)
+        if (glfwGetKey(MainWindow, GLFW_KEY_0 + i) == GLFW_PRESS) heldDigits |= 1u << i;
+    const int scene = SceneKeyToApply(heldDigits, TappedDigits);
+    TappedDigits = 0;
+    if (scene >= 0) {
+        ChangeScene(scene);
+        return;
     }
     auto held = [](int key) { return glfwGetKey(MainWindow, key) == GLFW_PRESS; };
     const FlyKeys keys{held(GLFW_KEY_W), held(GLFW_KEY_A), held(GLFW_KEY_S),         held(GLFW_KEY_D),
@@ -86,6 +96,10 @@ void DemoController::Update(float deltaTime) {
 
 void DemoController::OnKey(GLFWwindow* window, int key, int, int action, int) {
     if (action != GLFW_PRESS) return;
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) {
+        TappedDigits |= 1u << (key - GLFW_KEY_0);
+        return;
+    }
     switch (key) {
         case GLFW_KEY_ESCAPE:
             glfwSetWindowShouldClose(window, GLFW_TRUE);

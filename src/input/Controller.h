@@ -32,7 +32,15 @@ public:
 
     bool Wireframe = false;
     bool CursorVisible = false;
+    // Digits pressed since the last Update (bit i for digit i). A tap shorter
+    // than a frame is released before Update polls the keys; remembering the
+    // press keeps it from being lost on slow frames.
+    unsigned TappedDigits = 0;
 };
+
+// The scene a frame switches to: the lowest digit either held now or tapped
+// since the last frame (bit i of each mask stands for digit i), or -1.
+int SceneKeyToApply(unsigned heldDigits, unsigned tappedDigits);
 
 // Registries from a weakly held controller to its handler; entries whose
 // controller is gone are erased after the dispatch that finds them.

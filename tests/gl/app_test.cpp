@@ -60,6 +60,21 @@ TEST_F(SceneSwitching, EverySceneIdBuildsItsClassAndBindsItsController) {
     }
 }
 
+TEST_F(SceneSwitching, ADigitTappedBetweenFramesSwitchesOnTheNextFrame) {
+    ChangeScene(2);
+    // Press and release both arrive in one event poll: the key is up again
+    // by the time the frame's Update polls it.
+    DispatchKey(MainWindow, GLFW_KEY_7, 0, GLFW_PRESS, 0);
+    DispatchKey(MainWindow, GLFW_KEY_7, 0, GLFW_RELEASE, 0);
+    DispatchKey(MainWindow, GLFW_KEY_3, 0, GLFW_PRESS, 0);
+    DispatchKey(MainWindow, GLFW_KEY_3, 0, GLFW_RELEASE, 0);
+    ASSERT_EQ(CurrentSceneId, 2) << "taps are applied in Update, not in the callback";
+    RunFrame();
+    EXPECT_EQ(CurrentSceneId, 3) << "the lowest tapped digit wins";
+    RunFrame();
+    EXPECT_EQ(CurrentSceneId, 3) << "the other tap died with the controller that saw it";
+}
+
 TEST_F(SceneSwitching, NewRendererRestoresCulling) {
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CW);

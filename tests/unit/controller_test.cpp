@@ -2,6 +2,10 @@
 
 #include <glm/glm.hpp>
 
+#include <GLFW/glfw3.h>
+
+#include <string>
+
 #include "input/Controller.h"
 
 namespace {
@@ -45,6 +49,37 @@ TEST(Registries, DispatchReachesLiveControllersAndDropsDeadOnes) {
     DispatchMouseButton(nullptr, 0, 1, 0);
     EXPECT_TRUE(KeyCallbacks.empty() && CharCallbacks.empty() && CursorPosCallbacks.empty() &&
                 MouseButtonCallbacks.empty());
+}
+
+struct SceneKeyCase {
+    const char* name;
+    unsigned held, tapped;
+    int expected;
+};
+
+class SceneKeys : public ::testing::TestWithParam<SceneKeyCase> {};
+
+TEST_P(SceneKeys, LowestHeldOrTappedDigitWins) {
+    EXPECT_EQ(SceneKeyToApply(GetParam().held, GetParam().tapped), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Digits, SceneKeys,
+                         ::testing::Values(SceneKeyCase{"nothing", 0u, 0u, -1},
+                                           SceneKeyCase{"held_only", 1u << 4, 0u, 4},
+                                           SceneKeyCase{"tapped_only", 0u, 1u << 9, 9},
+                                           SceneKeyCase{"tap_below_held", 1u << 5, 1u << 2, 2},
+                                           SceneKeyCase{"held_below_tap", 1u << 0, 1u << 8, 0},
+                                           SceneKeyCase{"bits_above_nine_ignored", 1u << 10, 1u << 31, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneKeys, OnlyDigitPressesAreRemembered) {
+    DemoController controller;
+    controller.OnKey(nullptr, GLFW_KEY_6, 0, GLFW_PRESS, 0);
+    controller.OnKey(nullptr, GLFW_KEY_1, 0, GLFW_REPEAT, 0);
+    controller.OnKey(nullptr, GLFW_KEY_2, 0, GLFW_RELEASE, 0);
+    controller.OnKey(nullptr, GLFW_KEY_0, 0, GLFW_PRESS, 0);
+    controller.OnKey(nullptr, GLFW_KEY_W, 0, GLFW_PRESS, 0);
+    EXPECT_EQ(controller.TappedDigits, (1u << 6) | (1u << 0));
 }
 
 TEST(FlyMovement, SpeedAndDirectionFollowTheKeys) {
