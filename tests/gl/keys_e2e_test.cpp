@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Real key taps (xdotool, through the X server) reach the running program
+// while slow scenes render: every tap must show on screen.
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Shell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
+}
+
+// A working folder whose Resources/ links the repository's, except for the
+// generated maps, which are copied: scene 8 rewrites them and other tests
+// running beside this one read them.
+fs::path MakeWorkFolder() {
+    const fs::path repo = fs::current_path() / "Resources";
+    const fs::path root = fs::temp_directory_path() / "renderdemo-keys-e2e";
+    fs::remove_all(root);
+    fs::create_directories(root / "Resources/Textures");
+    for (const auto& entry : fs::directory_iterator(repo))
+        if (entry.path().filename() != "Textures")
+            fs::create_directory_symlink(entry.path(), root / "Resources" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(repo / "Textures")) {
+        const fs::path target = root / "Resources/Textures" / entry.path().filename();
+        if (entry.path().filename() == "Generated")
+            fs::copy(entry.path(), target, fs::copy_options::recursive);
+        else if (entry.is_directory())
+            fs::create_directory_symlink(entry.path(), target);
+        else
+            fs::create_symlink(entry.path(), target);
+    }
+    return root;
+}
+
+// The window's picture, shrunk to 192 x 108 RGB.
+std::vector<unsigned char> Shot(const std::string& window) {
+    const std::string bytes = Shell("import -window " + window + " -resize 192x108! -depth 8 rgb:- 2>/dev/null");
+    return {bytes.begin(), bytes.end()};
+}
+
+// Share of pixels whose colour moved by more than 24 levels in a channel.
+double ChangedShare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    if (a.size() != b.size() || a.empty()) return 1.0;
+    size_t changed = 0;
+    for (size_t i = 0; i + 2 < a.size(); i += 3) {
+        bool moved = false;
+        for (size_t c = 0; c < 3; ++c) moved |= std::abs(int(a[i + c]) - int(b[i + c])) > 24;
+        changed += moved ? 1 : 0;
+    }
+    return double(changed) / double(a.size() / 3);
+}
+
+class KeyTaps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Work = MakeWorkFolder();
+        Log = (Work / "program.log").string();
+        // Leak checking is off in the child: unloading the GL driver at exit
+        // leaves allocations LeakSanitizer cannot attribute.
+        const std::string start = "(cd " + Work.string() + " && ASAN_OPTIONS=detect_leaks=0 " +
+                                  std::string(RENDERDEMO_BINARY) + " > " + Log + " 2>&1 < /dev/null; echo $? > " +
+                                  Log + ".rc) &";
+        ASSERT_EQ(std::system(start.c_str()), 0);
+        const std::string found = Shell("timeout 60 xdotool search --sync --name '^Assessment 3 - Quillbrook$' | head -n 1");
+        ASSERT_FALSE(found.empty()) << "window not found";
+        Window = found.substr(0, found.find('\n'));
+        Shell("xdotool windowfocus --sync " + Window + " 2>/dev/null");
+    }
+    void TearDown() override {
+        if (!Window.empty() && ExitCode().empty()) Shell("xdotool key --window " + Window + " Escape");
+        for (int i = 0; i < 600 && ExitCode().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        fs::remove_all(Work);
+    }
+
+    std::string ExitCode() const { return Shell("cat " + Log + ".rc 2>/dev/null"); }
+
+    // Holds the key for 0.1 s: shorter than most frames of the slow scenes.
+    void Tap(const std::string& key) {
+        Shell("xdotool keydown --window " + Window + " " + key + " sleep 0.1 keyup --window " + Window + " " + key);
+    }
+
+    // Waits for the picture to settle (three shots 1.2 s apart that agree)
+    // and records how much the scene's own animation changes it, so that
+    // animation is not mistaken for the effect of a tap. Two agreeing shots
+    // are not enough: a new scene's first frame, drawn before its camera
+    // has matrices, can last longer than the gap while shaders compile.
+    std::vector<unsigned char> SettledShot() {
+        std::vector<unsigned char> last = Shot(Window);
+        int calm = 0;
+        for (int i = 0; i < 12 && calm < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            std::vector<unsigned char> next = Shot(Window);
+            Noise = ChangedShare(last, next);
+            calm = Noise < 0.05 ? calm + 1 : 0;
+            last = std::move(next);
+        }
+        return last;
+    }
+
+    // True once the picture differs from `before` well beyond the scene's own animation.
+    bool PictureChanges(const std::vector<unsigned char>& before, double seconds) {
+        const double needed = std::max(0.2, 2.0 * Noise + 0.1);
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) {
+            const double share = ChangedShare(before, Shot(Window));
+            if (share > needed) {
+                std::printf("changed %.2f (animation alone %.2f)\n", share, Noise);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return false;
+    }
+
+    double Noise = 0.0;
+
+    fs::path Work;
+    std::string Log, Window;
+};
+
+TEST_F(KeyTaps, EveryShortTapShowsOnScreen) {
+    // Each step taps one key and expects the picture to change: digits switch
+    // scenes (slow ones included), Tab cycles scene 5's effects and scene 4's
+    // G-buffer views, X turns wireframe on and off.
+    const std::vector<std::string> taps = {"5", "Tab", "4", "Tab", "3", "2", "6", "7", "8", "9", "0", "x", "x", "1"};
+    for (const std::string& key : taps) {
+        const std::vector<unsigned char> before = SettledShot();
+        Tap(key);
+        EXPECT_TRUE(PictureChanges(before, 60.0)) << "tap of " << key << " did not change the picture";
+    }
+    // C shows the cursor, which a screenshot of the window does not hold; the
+    // program must still answer the next key after it.
+    Tap("c");
+    const std::vector<unsigned char> before = SettledShot();
+    Tap("6");
+    EXPECT_TRUE(PictureChanges(before, 60.0)) << "no switch after C";
+
+    Tap("Escape");
+    std::string rc;
+    for (int i = 0; i < 600 && rc.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rc = ExitCode();
+    }
+    ASSERT_FALSE(rc.empty()) << "Escape did not close the program";
+    EXPECT_EQ(std::stoi(rc), 0) << Shell("cat " + Log);
+}
+
+}  // namespace
