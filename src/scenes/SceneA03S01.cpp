@@ -11,10 +11,49 @@
 #include "scenes/PerlinTerrain.h"
 #include "terrain/HeightMap.h"
 
-glm::mat4 SceneA03S01::LightProjection() { return glm::ortho(-100.0f, 100.0f, -100.0f, 100.0f, 0.1f, 100.0f); }
+namespace {
+
+struct OrthoVolume {
+    float Left, Right, Bottom, Top, Near, Far;
+};
+
+// The light's eye stands 2000 units from the origin along (1, 1, 0) and looks
+// at the origin with +y up, so in its view space x = -world z,
+// y = (world y - world x) / sqrt 2 and depth = 2000 - (world x + world y) / sqrt 2.
+// The terrain spans world x -355.5 to 155.5 and z -255.5 to 255.5 and, for
+// any height file (samples 0 to 255, x 5 - 500, lowered by 200), y -700 to 575;
+// the gun turns within 40 units of (50, 20, 50). That box needs view x within
+// +-255.5, y from -605 to 658 and depths 1484 to 2747; the volume adds a few
+// units all round so nothing the light sees is clipped from the depth pass.
+constexpr OrthoVolume LightVolume{-260.0f, 260.0f, -610.0f, 665.0f, 1480.0f, 2750.0f};
+
+// Depth-pass slope-scaled offset: pushes each depth back by this many times
+// its slope across a texel, plus a few depth steps, so lit surfaces do not
+// shadow themselves (acne) while shadows stay attached to their casters.
+constexpr float DepthSlopeBias = 2.0f;
+constexpr float DepthUnitsBias = 4.0f;
+
+// Start pose: above and in front of the gun, looking down at the ground
+// between the gun and the spot, about 140 units towards -x, where the light
+// (coming down at 45 degrees from +x) throws its shadow. The designed start
+// at (0, 0, 100) looking along -z leaves that shadow below the view.
+struct Pose {
+    glm::vec3 Eye, Target;
+};
+constexpr Pose StartPose{{-10.0f, 170.0f, 330.0f}, {-20.0f, -70.0f, 50.0f}};
+
+}  // namespace
+
+glm::mat4 SceneA03S01::LightProjection() {
+    return glm::ortho(LightVolume.Left, LightVolume.Right, LightVolume.Bottom, LightVolume.Top, LightVolume.Near,
+                      LightVolume.Far);
+}
 
 void SceneA03S01::Init() {
     Scene::Init();
+    MainCamera->Transform->Position = StartPose.Eye;
+    MainCamera->Front = glm::normalize(StartPose.Target - StartPose.Eye);
+
     auto skyboxShader = CreateSkyboxShader();
     RimShader = CreateBlinnPhongRimShader();
     TerrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
@@ -31,6 +70,7 @@ void SceneA03S01::Init() {
     Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
     if (Terrain->Load(PerlinTerrainInfo(TerrainFile))) {
         Terrain->Transform->Position = glm::vec3(-100.0f, -200.0f, 0.0f);
+        LiftCamerasClearOf(*Terrain, {MainCamera});
         Lights->AddShader(RimShader);
         Lights->AddShader(TerrainShader);
     }
@@ -46,16 +86,34 @@ void SceneA03S01::Update() {
 }
 
 void SceneA03S01::Render() {
+    // Depth pass: what the light sees. The sky surrounds everything and casts no shadow.
     Shadows->Bind();
     Shadows->Clear();
     ShadowShader->Use();
-    for (const auto& object : Objects) object->RenderShadow(*ShadowShader, LightSpaceMatrix);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(DepthSlopeBias, DepthUnitsBias);
+    for (const auto& object : Objects)
+        if (object != Sky) object->RenderShadow(*ShadowShader, LightSpaceMatrix);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glUseProgram(0);
     Shadows->Unbind();
 
+    // Lit pass: the lit shaders compare each fragment's light-space depth with the map.
+    for (const auto& shader : {RimShader, TerrainShader}) {
+        shader->Use();
+        shader->SetInt("ShadowsEnabled", 1);
+        shader->SetInt("ShadowMap", static_cast<int>(ShadowMapUnit));
+        shader->SetMat4("LightSpaceMatrix", LightSpaceMatrix);
+    }
+    glUseProgram(0);
+    Shadows->TargetTexture->Bind(ShadowMapUnit);
     for (const auto& object : Objects) {
         object->SetCamera(MainCamera);
         object->Render();
     }
+    Shadows->TargetTexture->Bind(ShadowMapUnit);
+    Shadows->TargetTexture->Unbind();
+    glActiveTexture(GL_TEXTURE0);
+
     for (const auto& label : Labels) label->Draw();
 }
