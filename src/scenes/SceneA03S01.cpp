@@ -23,9 +23,12 @@ struct OrthoVolume {
 // The terrain spans world x -355.5 to 155.5 and z -255.5 to 255.5 and, for
 // any height file (samples 0 to 255, x 5 - 500, lowered by 200), y -700 to 575;
 // the gun turns within 40 units of (50, 20, 50). That box needs view x within
-// +-255.5, y from -605 to 658 and depths 1484 to 2747; the volume adds a few
-// units all round so nothing the light sees is clipped from the depth pass.
-constexpr OrthoVolume LightVolume{-260.0f, 260.0f, -610.0f, 665.0f, 1480.0f, 2750.0f};
+// +-255.5, view y from -605 to 658 and depths 1484 to 2747. The projection
+// first turns the view a quarter turn about its axis (x' = -y, y' = x) so the
+// long side of the box lies along the map's 1920 texels (0.66 units a texel
+// each way instead of 0.27 by 1.18); the volume below is in that turned frame
+// and adds a few units all round so nothing the light sees is clipped.
+constexpr OrthoVolume LightVolume{-665.0f, 610.0f, -260.0f, 260.0f, 1480.0f, 2750.0f};
 
 // Depth-pass slope-scaled offset: pushes each depth back by this many times
 // its slope across a texel, plus a few depth steps, so lit surfaces do not
@@ -40,13 +43,15 @@ constexpr float DepthUnitsBias = 4.0f;
 struct Pose {
     glm::vec3 Eye, Target;
 };
-constexpr Pose StartPose{{-10.0f, 170.0f, 330.0f}, {-20.0f, -70.0f, 50.0f}};
+constexpr Pose StartPose{{-55.0f, 170.0f, 170.0f}, {-30.0f, -85.0f, 35.0f}};
 
 }  // namespace
 
 glm::mat4 SceneA03S01::LightProjection() {
+    const glm::mat4 quarterTurn = glm::rotate(glm::mat4(1.0f), 1.5707964f, glm::vec3(0.0f, 0.0f, 1.0f));
     return glm::ortho(LightVolume.Left, LightVolume.Right, LightVolume.Bottom, LightVolume.Top, LightVolume.Near,
-                      LightVolume.Far);
+                      LightVolume.Far) *
+           quarterTurn;
 }
 
 void SceneA03S01::Init() {
