@@ -36,14 +36,15 @@ constexpr OrthoVolume LightVolume{-665.0f, 610.0f, -260.0f, 260.0f, 1480.0f, 275
 constexpr float DepthSlopeBias = 2.0f;
 constexpr float DepthUnitsBias = 4.0f;
 
-// Start pose: above and in front of the gun, looking down at the ground
-// between the gun and the spot, about 140 units towards -x, where the light
-// (coming down at 45 degrees from +x) throws its shadow. The designed start
-// at (0, 0, 100) looking along -z leaves that shadow below the view.
+// Start pose: above the ground in front of the gun, looking down on the gun
+// (upper right) and on the ground it shadows (left of centre). The light comes
+// down at 45 degrees from +x, so the shadow falls as far towards -x as the gun
+// floats above the ground: about 200 units on the generated terrain. From the
+// designed start at (0, 0, 100), looking along -z, that shadow lies below the view.
 struct Pose {
     glm::vec3 Eye, Target;
 };
-constexpr Pose StartPose{{-55.0f, 170.0f, 170.0f}, {-30.0f, -85.0f, 35.0f}};
+constexpr Pose StartPose{{-50.0f, 140.0f, 150.0f}, {-30.0f, -85.0f, 35.0f}};
 
 }  // namespace
 
