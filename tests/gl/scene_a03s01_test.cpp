@@ -195,6 +195,38 @@ TEST_F(ShadowOnFlatTerrain, DepthPassDrawsTheGunAndTerrainButNotTheSky) {
     CurrentScene = scene;
 }
 
+TEST(TerrainSelfShadow, RidgeShadowsTheGroundOnItsFarSideFromTheLight) {
+    // Flat ground at -200 with a north-south ridge 150 units high at world x
+    // -50 to -40 (columns 305 to 315): the light, coming down at 45 degrees
+    // from +x, shadows the ground from the ridge to 150 units west of it.
+    const std::string path = "/tmp/renderdemo-shadow-test-ridge.raw";
+    std::vector<unsigned char> samples(512 * 512, 100);
+    for (size_t row = 0; row < 512; ++row)
+        for (size_t column = 305; column <= 315; ++column) samples[row * 512 + column] = 130;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(samples.data(), 1, samples.size(), file);
+    std::fclose(file);
+
+    auto scene = BuildScene<SceneA03S01>(path);
+    scene->Gun->Transform->Scale = glm::vec3(0.0f);  // only the terrain casts
+    const glm::vec3 eye(-100.0f, 250.0f, 250.0f);
+    scene->MainCamera->Transform->Position = eye;
+    scene->MainCamera->Front = glm::normalize(glm::vec3(-100.0f, -200.0f, -100.0f) - eye);
+    scene->Update();
+    RenderFrame(*scene);
+    const std::vector<unsigned char> frame = ReadFramePixels();
+
+    const auto ground = [&](float x) {
+        const glm::ivec2 pixel = PixelOf(*scene->MainCamera, glm::vec3(x, -200.0f, -100.0f));
+        EXPECT_TRUE(OnScreen(pixel)) << x;
+        return OnScreen(pixel) ? Brightness(frame, pixel) : 0.0;
+    };
+    const double behind = ground(-120.0f);
+    EXPECT_LT(behind, 0.6 * ground(-300.0f)) << "past the shadow's end the ground is lit again";
+    EXPECT_LT(behind, 0.6 * ground(100.0f)) << "the ground on the light's side is lit";
+    ResetSceneGlobals();
+}
+
 // ---- Scene 7 draws the same terrain shader without a shadow term ----
 
 TEST(ShadowTermElsewhere, TerrainSceneIgnoresEvenAnOccludingShadowMap) {
