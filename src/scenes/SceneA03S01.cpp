@@ -117,7 +117,8 @@ void SceneA03S01::Render() {
         object->SetCamera(MainCamera);
         object->Render();
     }
-    Shadows->TargetTexture->Bind(ShadowMapUnit);
+    // Release the shadow map's unit (Unbind acts on the active unit) and go back to unit 0.
+    glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
     Shadows->TargetTexture->Unbind();
     glActiveTexture(GL_TEXTURE0);
 
