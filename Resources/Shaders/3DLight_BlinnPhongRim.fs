@@ -1,6 +1,7 @@
 #version 460 core
 // Blinn-Phong from the directional light and up to four point lights, a sky
-// fill so shaded sides keep their colour, and a rim light on the silhouette.
+// fill so shaded sides keep their colour, and a rim light on the silhouette;
+// optionally the directional light's shadow from a shadow map.
 in vec3 WorldPos;
 in vec3 WorldNormal;
 in vec2 TexCoords;
@@ -46,6 +47,32 @@ vec3 Shade(vec3 lightDir, vec3 color, float ambient, float specular, vec3 normal
     return color * (ambient + diffuse) + color * specular * highlight;
 }
 
+// ---- Shadow of the directional light, kept apart from the lighting maths ----
+// Only a scene that renders a shadow map sets these; elsewhere ShadowsEnabled
+// keeps its default (false), ShadowFactor is 1 and nothing is darkened.
+uniform bool ShadowsEnabled;
+uniform mat4 LightSpaceMatrix;                          // light projection x light view
+layout(binding = 8) uniform sampler2DShadow ShadowMap;  // a unit no object texture uses
+
+// World units a look-up moves off the surface where the light grazes it, so
+// a slope does not shadow itself between neighbouring depth texels.
+const float ShadowNormalOffset = 1.5;
+
+// 1 where the directional light reaches worldPos, 0 in full shadow. A 3 x 3
+// kernel of filtered depth comparisons (each over four texels) softens the edge.
+float ShadowFactor(vec3 worldPos, vec3 normal, vec3 lightDir) {
+    if (!ShadowsEnabled) return 1.0;
+    float grazing = 1.0 - clamp(dot(normal, lightDir), 0.0, 1.0);
+    vec4 clip = LightSpaceMatrix * vec4(worldPos + normal * (ShadowNormalOffset * grazing), 1.0);
+    vec3 p = clip.xyz / clip.w * 0.5 + 0.5;
+    if (p.z > 1.0) return 1.0;  // beyond the light's far plane
+    vec2 texel = 1.0 / vec2(textureSize(ShadowMap, 0));
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) lit += texture(ShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z));
+    return lit / 9.0;
+}
+
 void main() {
     vec3 albedo = texture(ImageTexture0, TexCoords).rgb;
     if (textureSize(ImageTexture1, 0).x > 0) albedo = mix(albedo, texture(ImageTexture1, TexCoords).rgb, 0.5);
@@ -54,8 +81,11 @@ void main() {
     vec3 viewDir = normalize(CameraPos - WorldPos);
     if (dot(normal, viewDir) < 0.0) normal = -normal;  // flattened or open meshes
 
-    vec3 light = Shade(normalize(-DirLight.Direction), DirLight.Color, DirLight.AmbientStrength,
-                       DirLight.SpecularStrength, normal, viewDir);
+    // The sun's ambient share always reaches; its direct share only where the shadow map lets it.
+    vec3 sunDir = normalize(-DirLight.Direction);
+    vec3 light = DirLight.Color * DirLight.AmbientStrength +
+                 ShadowFactor(WorldPos, normal, sunDir) *
+                     Shade(sunDir, DirLight.Color, 0.0, DirLight.SpecularStrength, normal, viewDir);
     for (int i = 0; i < min(LightCount, 4); ++i) {
         vec3 toLight = PointLights[i].Position - WorldPos;
         float d = length(toLight);

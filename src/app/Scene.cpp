@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "gpu/Shader.h"
 #include "mesh/Skybox.h"
+#include "terrain/HeightMap.h"
 
 Renderer::Renderer() : CurrentTime(static_cast<float>(glfwGetTime())), DeltaTime(0.0f) {
     glEnable(GL_CULL_FACE);
@@ -76,6 +77,14 @@ std::shared_ptr<Skybox> Scene::CreateMountainSkybox(const std::shared_ptr<Shader
 void Scene::FollowCamera(RenderedObject& skybox) const {
     skybox.Transform->Position = skybox.ObjectCamera->Transform->Position;
     skybox.Transform->RotationAngle = WrappedAngle(skybox.Transform->RotationAngle, SceneRenderer->DeltaTime * 0.005f);
+}
+
+void Scene::LiftCamerasClearOf(const HeightMap& terrain, const std::vector<std::shared_ptr<Camera>>& cameras) {
+    for (const auto& camera : cameras) {
+        glm::vec3& eye = camera->Transform->Position;
+        const std::optional<float> ground = terrain.SurfaceHeight(eye.x, eye.z);
+        if (ground && eye.y < *ground + CameraTerrainClearance) eye.y = *ground + CameraTerrainClearance;
+    }
 }
 
 float WrappedAngle(float angle, float step) {

@@ -12,7 +12,12 @@
 #include "mesh/RenderedObject.h"
 #include "text/TextLabel.h"
 
+class HeightMap;
 class Shader;
+
+// Least height a camera starts above the terrain under it, in world units:
+// enough that the near plane (1 unit) stays clear of the ground it looks at.
+inline constexpr float CameraTerrainClearance = 10.0f;
 
 // Frame clock: seconds since the window library started, as floats.
 class Renderer {
@@ -71,6 +76,10 @@ protected:
     std::shared_ptr<class Skybox> CreateMountainSkybox(const std::shared_ptr<Shader>& skyboxShader);
     // Keeps the sky centred on the camera and turns it slowly (0.005 rad/s).
     void FollowCamera(RenderedObject& skybox) const;
+    // Moves each camera standing over the loaded terrain below its surface, or
+    // less than CameraTerrainClearance above it, straight up to that
+    // clearance; cameras in clear air or off the terrain keep their place.
+    static void LiftCamerasClearOf(const HeightMap& terrain, const std::vector<std::shared_ptr<Camera>>& cameras);
 };
 
 // Adds `step` to an angle, wrapping results below 0 by a full turn.

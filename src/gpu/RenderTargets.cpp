@@ -84,7 +84,23 @@ void Framebuffer::AttachRenderbuffer(GLenum internalFormat) {
     Unbind();
 }
 
-ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) { ClearMask = GL_DEPTH_BUFFER_BIT; }
+ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) {
+    ClearMask = GL_DEPTH_BUFFER_BIT;
+    // Read back as a depth-comparison sampler: each look-up compares a
+    // reference depth with the four nearest texels and filters the results
+    // (hardware percentage-closer filtering). Only level 0 is ever drawn, so
+    // no mipmaps; look-ups outside the map compare against depth 1 (lit).
+    const float outside[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glBindTexture(GL_TEXTURE_2D, TargetTexture->Id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, outside);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
 
 GeometryBuffer::GeometryBuffer(int width, int height) {
     glGenFramebuffers(1, &Id);

@@ -54,7 +54,9 @@ public:
     std::shared_ptr<Renderbuffer> AttachedRenderbuffer;
 };
 
-// Depth-only target for the light's depth pass; clears depth only.
+// Depth-only target for the light's depth pass; clears depth only. Its
+// texture is set up for shadow look-ups: linear depth comparison (LEQUAL),
+// no mipmaps, depth 1 outside the map.
 class ShadowMap : public Framebuffer {
 public:
     ShadowMap();

@@ -50,6 +50,7 @@ void SceneA02S03::Init() {
     Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
     if (!Terrain->Load(PerlinTerrainInfo(TerrainFile))) return;
     Terrain->Transform->Position = glm::vec3(-100.0f, -200.0f, 0.0f);
+    LiftCamerasClearOf(*Terrain, {MainCamera, ScreenCamera});
 
     ScreenQuad = std::make_shared<Rectangle>(MainCamera, ScanlineShader);
     const auto unit = static_cast<unsigned>(ScreenQuad->Textures.size());

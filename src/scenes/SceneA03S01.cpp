@@ -11,10 +11,55 @@
 #include "scenes/PerlinTerrain.h"
 #include "terrain/HeightMap.h"
 
-glm::mat4 SceneA03S01::LightProjection() { return glm::ortho(-100.0f, 100.0f, -100.0f, 100.0f, 0.1f, 100.0f); }
+namespace {
+
+struct OrthoVolume {
+    float Left, Right, Bottom, Top, Near, Far;
+};
+
+// The light's eye stands 2000 units from the origin along (1, 1, 0) and looks
+// at the origin with +y up, so in its view space x = -world z,
+// y = (world y - world x) / sqrt 2 and depth = 2000 - (world x + world y) / sqrt 2.
+// The terrain spans world x -355.5 to 155.5 and z -255.5 to 255.5 and, for
+// any height file (samples 0 to 255, x 5 - 500, lowered by 200), y -700 to 575;
+// the gun turns within 40 units of (50, 20, 50). That box needs view x within
+// +-255.5, view y from -605 to 658 and depths 1484 to 2747. The projection
+// first turns the view a quarter turn about its axis (x' = -y, y' = x) so the
+// long side of the box lies along the map's 1920 texels (0.66 units a texel
+// each way instead of 0.27 by 1.18); the volume below is in that turned frame
+// and adds a few units all round so nothing the light sees is clipped.
+constexpr OrthoVolume LightVolume{-665.0f, 610.0f, -260.0f, 260.0f, 1480.0f, 2750.0f};
+
+// Depth-pass slope-scaled offset: pushes each depth back by this many times
+// its slope across a texel, plus a few depth steps, so lit surfaces do not
+// shadow themselves (acne) while shadows stay attached to their casters.
+constexpr float DepthSlopeBias = 2.0f;
+constexpr float DepthUnitsBias = 4.0f;
+
+// Start pose: above the ground in front of the gun, looking down on the gun
+// (upper right) and on the ground it shadows (left of centre). The light comes
+// down at 45 degrees from +x, so the shadow falls as far towards -x as the gun
+// floats above the ground: about 200 units on the generated terrain. From the
+// designed start at (0, 0, 100), looking along -z, that shadow lies below the view.
+struct Pose {
+    glm::vec3 Eye, Target;
+};
+constexpr Pose StartPose{{-50.0f, 140.0f, 150.0f}, {-30.0f, -85.0f, 35.0f}};
+
+}  // namespace
+
+glm::mat4 SceneA03S01::LightProjection() {
+    const glm::mat4 quarterTurn = glm::rotate(glm::mat4(1.0f), 1.5707964f, glm::vec3(0.0f, 0.0f, 1.0f));
+    return glm::ortho(LightVolume.Left, LightVolume.Right, LightVolume.Bottom, LightVolume.Top, LightVolume.Near,
+                      LightVolume.Far) *
+           quarterTurn;
+}
 
 void SceneA03S01::Init() {
     Scene::Init();
+    MainCamera->Transform->Position = StartPose.Eye;
+    MainCamera->Front = glm::normalize(StartPose.Target - StartPose.Eye);
+
     auto skyboxShader = CreateSkyboxShader();
     RimShader = CreateBlinnPhongRimShader();
     TerrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
@@ -31,6 +76,7 @@ void SceneA03S01::Init() {
     Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
     if (Terrain->Load(PerlinTerrainInfo(TerrainFile))) {
         Terrain->Transform->Position = glm::vec3(-100.0f, -200.0f, 0.0f);
+        LiftCamerasClearOf(*Terrain, {MainCamera});
         Lights->AddShader(RimShader);
         Lights->AddShader(TerrainShader);
     }
@@ -46,16 +92,35 @@ void SceneA03S01::Update() {
 }
 
 void SceneA03S01::Render() {
+    // Depth pass: what the light sees. The sky surrounds everything and casts no shadow.
     Shadows->Bind();
     Shadows->Clear();
     ShadowShader->Use();
-    for (const auto& object : Objects) object->RenderShadow(*ShadowShader, LightSpaceMatrix);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(DepthSlopeBias, DepthUnitsBias);
+    for (const auto& object : Objects)
+        if (object != Sky) object->RenderShadow(*ShadowShader, LightSpaceMatrix);
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glUseProgram(0);
     Shadows->Unbind();
 
+    // Lit pass: the lit shaders compare each fragment's light-space depth with the map.
+    for (const auto& shader : {RimShader, TerrainShader}) {
+        shader->Use();
+        shader->SetInt("ShadowsEnabled", 1);
+        shader->SetInt("ShadowMap", static_cast<int>(ShadowMapUnit));
+        shader->SetMat4("LightSpaceMatrix", LightSpaceMatrix);
+    }
+    glUseProgram(0);
+    Shadows->TargetTexture->Bind(ShadowMapUnit);
     for (const auto& object : Objects) {
         object->SetCamera(MainCamera);
         object->Render();
     }
+    // Release the shadow map's unit (Unbind acts on the active unit) and go back to unit 0.
+    glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
+    Shadows->TargetTexture->Unbind();
+    glActiveTexture(GL_TEXTURE0);
+
     for (const auto& label : Labels) label->Draw();
 }

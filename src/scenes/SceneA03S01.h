@@ -10,16 +10,22 @@ class Model;
 class ShadowMap;
 class Skybox;
 
-// Shadow mapping: each frame a depth pass of the whole scene from the
-// directional light into a shadow map, then the normal lit pass.
+// Shadow mapping: each frame a depth pass of the gun and terrain from the
+// directional light into a shadow map, then the normal lit pass, in which the
+// rim and terrain shaders darken what the depth pass saw something in front of.
 class SceneA03S01 : public Scene {
 public:
     void Init() override;
     void Update() override;
     void Render() override;
 
-    // Orthographic light projection: 200 x 200 wide, depths 0.1 to 100.
+    // Orthographic light projection enclosing the gun and the whole terrain
+    // as seen from the light's eye.
     static glm::mat4 LightProjection();
+
+    // Texture unit the lit shaders read the shadow map from; the objects'
+    // own textures take units 0 to 4.
+    static constexpr unsigned ShadowMapUnit = 8;
 
     std::shared_ptr<Shader> RimShader;
     std::shared_ptr<Shader> TerrainShader;

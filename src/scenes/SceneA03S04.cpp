@@ -30,6 +30,7 @@ void SceneA03S04::Init() {
     Terrain = CreateObject<HeightMap>(MainCamera, terrainShader);
     if (Terrain->Load(PerlinTerrainInfo(TerrainFile))) {
         Terrain->Transform->Position = glm::vec3(100.0f, -200.0f, 100.0f);
+        LiftCamerasClearOf(*Terrain, {MainCamera});
         Lights->AddPointLight(glm::vec3(100.0f, 100.0f, 100.0f), glm::vec3(0.0f, 0.0f, 1.0f), 0.1f, 1.0f);
         Lights->AddShader(RimShader);
         Lights->AddShader(terrainShader);

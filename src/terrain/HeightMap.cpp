@@ -152,6 +152,33 @@ std::vector<unsigned> TerrainIndices(std::uint32_t rows, std::uint32_t columns) 
     return indices;
 }
 
+std::optional<float> TerrainSurfaceHeight(const std::vector<float>& heights, const HeightMapInfo& info,
+                                          const glm::mat4& model, float x, float z) {
+    const std::uint32_t rows = info.Rows, columns = info.Columns;
+    if (rows < 2 || columns < 2 || info.CellSpacing <= 0.0f ||
+        heights.size() < static_cast<std::size_t>(rows) * columns)
+        return std::nullopt;
+    // With no tilt, every point of the vertical line through (x, z) has the same local x and z.
+    const glm::vec4 local = glm::inverse(model) * glm::vec4(x, 0.0f, z, 1.0f);
+    const float s = info.CellSpacing;
+    const float column = (local.x + s * static_cast<float>(columns - 1) / 2.0f) / s;
+    const float row = (s * static_cast<float>(rows - 1) / 2.0f - local.z) / s;
+    if (!(column >= 0.0f && row >= 0.0f && column <= static_cast<float>(columns - 1) &&
+          row <= static_cast<float>(rows - 1)))
+        return std::nullopt;
+    const std::uint32_t c = std::min(static_cast<std::uint32_t>(column), columns - 2);
+    const std::uint32_t r = std::min(static_cast<std::uint32_t>(row), rows - 2);
+    const float u = column - static_cast<float>(c);  // 0 at the cell's left column, 1 at its right
+    const float v = row - static_cast<float>(r);     // 0 at the cell's top row, 1 at its bottom
+    const std::size_t width = columns;
+    const float topLeft = heights[r * width + c], topRight = heights[r * width + c + 1];
+    const float bottomLeft = heights[(r + 1) * width + c], bottomRight = heights[(r + 1) * width + c + 1];
+    const float h = u + v <= 1.0f
+                        ? topLeft + u * (topRight - topLeft) + v * (bottomLeft - topLeft)
+                        : bottomRight + (1.0f - u) * (bottomLeft - bottomRight) + (1.0f - v) * (topRight - bottomRight);
+    return (model * glm::vec4(local.x, h, local.z, 1.0f)).y;
+}
+
 bool SMHeightMap::LoadHeights(const HeightMapInfo& info) {
     const std::size_t count = static_cast<std::size_t>(info.Rows) * info.Columns;
     std::optional<std::vector<unsigned char>> bytes = ReadRawHeights(info.FilePath, count);
@@ -210,5 +237,12 @@ bool HeightMap::Load(const HeightMapInfo& info) {
     if (!mesh->LoadHeights(info)) return false;  // the new mesh is deleted; the current one stays
     mesh->BuildMesh(info);
     ObjectMesh = std::move(mesh);
+    Grid = info;
     return true;
+}
+
+std::optional<float> HeightMap::SurfaceHeight(float x, float z) const {
+    const auto* grid = dynamic_cast<const SMHeightMap*>(ObjectMesh.get());
+    if (!grid) return std::nullopt;
+    return TerrainSurfaceHeight(grid->Heights, Grid, Transform->ComputeModel(), x, z);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,14 @@ std::vector<float> TerrainVertices(const std::vector<float>& heights, const Heig
 // 6 x (rows - 1) x (columns - 1) indices; none for a single row or column.
 std::vector<unsigned> TerrainIndices(std::uint32_t rows, std::uint32_t columns);
 
+// World height of the terrain surface straight above or below world (x, z):
+// the grid's triangles as drawn (two per cell, split from the cell's
+// top-right to its bottom-left sample), placed by `model`, which may
+// translate, scale and turn the grid about y. Empty where (x, z) lies outside
+// the grid or the grid has no cells.
+std::optional<float> TerrainSurfaceHeight(const std::vector<float>& heights, const HeightMapInfo& info,
+                                          const glm::mat4& model, float x, float z);
+
 // --- GL mesh and object ---
 
 // Terrain grid mesh; Heights holds the smoothed world heights, row-major.
@@ -85,4 +94,10 @@ public:
     // current mesh and returns false. Zero rows or columns, or a grid too
     // large for 32-bit indices, are rejected with a message.
     bool Load(const HeightMapInfo& info);
+    // World height of the loaded surface at world (x, z) under the current
+    // transform; empty before a successful Load and outside the grid.
+    std::optional<float> SurfaceHeight(float x, float z) const;
+
+    // The grid description of the last successful Load.
+    HeightMapInfo Grid;
 };

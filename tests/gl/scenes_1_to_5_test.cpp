@@ -128,16 +128,6 @@ TEST_F(ShadowScene, BuildsSkyGunAndTerrainAndRegistersTheLitShaders) {
     ASSERT_EQ(scene->Labels.size(), 1u);
 }
 
-TEST_F(ShadowScene, LightProjectionKeepsDepthsFromATenthToAHundred) {
-    const glm::mat4 p = SceneA03S01::LightProjection();
-    const std::array<std::array<float, 4>, 4> columns{{{0.01f, 0.0f, 0.0f, 0.0f},
-                                                        {0.0f, 0.01f, 0.0f, 0.0f},
-                                                        {0.0f, 0.0f, -0.02002002f, 0.0f},
-                                                        {0.0f, 0.0f, -1.002002f, 1.0f}}};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(p[c][r], columns[c][r], 1e-7f) << c << "," << r;
-}
-
 TEST_F(ShadowScene, DepthPassRunsFromTheLightBeforeTheLitPass) {
     auto fresh = BuildScene<SceneA03S01>(FlatTerrain());
     EXPECT_EQ(fresh->LightSpaceMatrix, glm::mat4(1.0f)) << "identity until the first Update";
@@ -147,22 +137,20 @@ TEST_F(ShadowScene, DepthPassRunsFromTheLightBeforeTheLitPass) {
 
     // Scribble on the shadow map: the frame must clear it.
     fresh->Shadows->Bind();
-    glClearDepth(0.5);
+    glClearDepth(0.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     glClearDepth(1.0);
     fresh->Shadows->Unbind();
     fresh->Render();
     ExpectBackOnTheWindow("after the frame");
-    for (float depth : DepthTexels(fresh->Shadows->TargetTexture->Id))
-        ASSERT_EQ(depth, 1.0f) << "2000 units from the light, everything lies beyond its far plane of 100";
-
-    // With a light volume that reaches the scene, the depth pass does draw it.
-    fresh->LightSpaceMatrix = glm::ortho(-300.0f, 300.0f, -300.0f, 300.0f, 0.1f, 4000.0f) *
-                              fresh->Lights->GetLightView(fresh->Lights->DirLight.Direction);
-    fresh->Render();
-    size_t covered = 0;
-    for (float depth : DepthTexels(fresh->Shadows->TargetTexture->Id)) covered += depth < 1.0f;
-    EXPECT_GT(covered, 1000u);
+    size_t cleared = 0, covered = 0;
+    for (float depth : DepthTexels(fresh->Shadows->TargetTexture->Id)) {
+        ASSERT_GT(depth, 0.0f) << "nothing of the scribble is left";
+        cleared += depth == 1.0f;
+        covered += depth < 1.0f;
+    }
+    EXPECT_GT(cleared, 1000u) << "the light also sees past the terrain's edge";
+    EXPECT_GT(covered, 1000u) << "the light volume reaches the gun and the terrain";
 }
 
 TEST(ShadowSceneWithoutTerrain, RegistersNoShadersAndReleasesItsShadowMap) {

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "GlTestEnvironment.h"
+#include "app/App.h"
+#include "gpu/RenderTargets.h"
+#include "gpu/Shader.h"
+#include "mesh/Model.h"
+#include "mesh/Skybox.h"
+#include "scenes/SceneA01S02.h"
+#include "scenes/SceneA02S03.h"
+#include "scenes/SceneA03S01.h"
+#include "scenes/SceneA03S04.h"
+#include "terrain/HeightMap.h"
+
+namespace {
+
+const std::string MissingTerrain = "/tmp/renderdemo-shadow-test-no-such-terrain.raw";
+
+// A 512 x 512 height file with every sample `value`; the scenes place sample
+// v at world height v x 5 - 500 - 200.
+std::string UniformTerrain(unsigned char value) {
+    const std::string path = "/tmp/renderdemo-shadow-test-terrain-" + std::to_string(value) + ".raw";
+    const std::vector<unsigned char> samples(512 * 512, value);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(samples.data(), 1, samples.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+// Builds a scene the way the switcher does (current, then Init) on the given
+// height file, with the frame clock started at 0.
+template <typename T>
+std::shared_ptr<T> BuildScene(const std::string& terrainFile) {
+    glfwSetTime(0.0);
+    auto scene = std::make_shared<T>();
+    scene->TerrainFile = terrainFile;
+    CurrentScene = scene;
+    testing::internal::CaptureStdout();
+    scene->Init();
+    testing::internal::GetCapturedStdout();
+    return scene;
+}
+
+// Window pixel (x right, y up) where a world point appears through the camera.
+glm::ivec2 PixelOf(const Camera& camera, const glm::vec3& world) {
+    const glm::vec4 clip = camera.Projection * camera.View * glm::vec4(world, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {static_cast<int>(std::lround((ndc.x * 0.5f + 0.5f) * 1920.0f)),
+            static_cast<int>(std::lround((ndc.y * 0.5f + 0.5f) * 1080.0f))};
+}
+
+// Mean of R, G and B over the 5 x 5 block of a frame around a pixel.
+double Brightness(const std::vector<unsigned char>& frame, glm::ivec2 pixel) {
+    double sum = 0.0;
+    for (int y = pixel.y - 2; y <= pixel.y + 2; ++y)
+        for (int x = pixel.x - 2; x <= pixel.x + 2; ++x)
+            for (int c = 0; c < 3; ++c) sum += frame[4 * (static_cast<size_t>(y) * 1920 + x) + c];
+    return sum / 75.0;
+}
+
+// Mean of R, G and B over the middle third of the frame.
+double MiddleBrightness(const std::vector<unsigned char>& frame) {
+    double sum = 0.0;
+    size_t count = 0;
+    for (int y = 360; y < 720; y += 4)
+        for (int x = 640; x < 1280; x += 4, ++count)
+            for (int c = 0; c < 3; ++c) sum += frame[4 * (static_cast<size_t>(y) * 1920 + x) + c];
+    return sum / (3.0 * static_cast<double>(count));
+}
+
+bool OnScreen(glm::ivec2 pixel) { return pixel.x >= 2 && pixel.y >= 2 && pixel.x < 1918 && pixel.y < 1078; }
+
+std::vector<float> DepthTexels(GLuint texture) {
+    std::vector<float> depths(1920 * 1080);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return depths;
+}
+
+void RenderFrame(Scene& scene) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    scene.Render();
+}
+
+// ---- Scene 1: the gun's shadow on the terrain ----
+
+// Flat terrain at world height -200 (samples of 100), so every shadow on it is the gun's.
+class ShadowOnFlatTerrain : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scene = BuildScene<SceneA03S01>(UniformTerrain(100));
+        // One and a half seconds of turning at 60 degrees a second: the gun's
+        // barrel lies along z, square to the light, so its shadow is widest.
+        glfwSetTime(1.5);
+        scene->Update();
+        RenderFrame(*scene);
+        frame = ReadFramePixels();
+    }
+    static void TearDownTestSuite() {
+        ResetSceneGlobals();
+        scene.reset();
+        frame.clear();
+    }
+    void SetUp() override { CurrentScene = scene; }
+
+    // The light travels along (-1, -1, 0): the middle of the barrel, 6.5
+    // units under the gun's pivot and 10 units along the barrel from it,
+    // falls on the ground at y = -200 that far along -x as it is above it.
+    static glm::vec3 BarrelShadow() {
+        const glm::vec3 barrel = scene->Gun->Transform->Position + glm::vec3(0.0f, -6.5f, -10.0f);
+        const float drop = barrel.y - -200.0f;
+        return barrel - glm::vec3(drop, drop, 0.0f);
+    }
+
+    static inline std::shared_ptr<SceneA03S01> scene;
+    static inline std::vector<unsigned char> frame;
+};
+
+TEST_F(ShadowOnFlatTerrain, GunShadowIsInTheStartViewAndClearlyDarkerThanTheLitGroundAroundIt) {
+    ASSERT_NEAR(scene->Gun->Transform->RotationAngle, 1.5707964f, 1e-3f) << "clock fixed";
+    const glm::ivec2 shadow = PixelOf(*scene->MainCamera, BarrelShadow());
+    ASSERT_TRUE(OnScreen(shadow)) << shadow.x << "," << shadow.y << ": the start view shows the shadow";
+    const double dark = Brightness(frame, shadow);
+    // The barrel's shadow is 6 units wide across x; 15 and 25 units either side the ground is in the sun.
+    for (float dx : {-25.0f, -15.0f, 15.0f, 25.0f}) {
+        const glm::ivec2 lit = PixelOf(*scene->MainCamera, BarrelShadow() + glm::vec3(dx, 0.0f, 0.0f));
+        ASSERT_TRUE(OnScreen(lit)) << dx;
+        EXPECT_LT(dark, 0.6 * Brightness(frame, lit)) << "shadow " << dark << " against the ground " << dx
+                                                       << " units along x";
+    }
+}
+
+TEST_F(ShadowOnFlatTerrain, LitPassReadsTheDepthMapOnAUnitNoObjectUses) {
+    for (const auto& shader : {scene->RimShader, scene->TerrainShader}) {
+        EXPECT_EQ(UniformInt(*shader, "ShadowsEnabled"), 1) << shader->FragmentPath;
+        EXPECT_EQ(UniformInt(*shader, "ShadowMap"), static_cast<int>(SceneA03S01::ShadowMapUnit));
+        EXPECT_EQ(UniformMat4(*shader, "LightSpaceMatrix"), scene->LightSpaceMatrix) << shader->FragmentPath;
+    }
+    for (const auto& object : scene->Objects) EXPECT_LT(object->Textures.size(), SceneA03S01::ShadowMapUnit);
+    glActiveTexture(GL_TEXTURE0 + SceneA03S01::ShadowMapUnit);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(bound, 0) << "released after the lit pass";
+}
+
+TEST_F(ShadowOnFlatTerrain, LightVolumeHoldsTheGunAndAnyTerrainAndUsesMostOfTheMap) {
+    // The terrain's box for any height file (samples 0 to 255) and the gun's reach as it turns.
+    std::vector<glm::vec3> corners;
+    for (float x : {-355.5f, 155.5f})
+        for (float y : {-700.0f, 575.0f})
+            for (float z : {-255.5f, 255.5f}) corners.emplace_back(x, y, z);
+    for (float x : {10.0f, 90.0f})
+        for (float y : {-10.0f, 25.0f})
+            for (float z : {10.0f, 90.0f}) corners.emplace_back(x, y, z);
+    glm::vec3 low(1.0f), high(-1.0f);
+    for (const glm::vec3& corner : corners) {
+        const glm::vec4 clip = scene->LightSpaceMatrix * glm::vec4(corner, 1.0f);
+        const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(ndc[axis], -1.0f) << corner.x << "," << corner.y << "," << corner.z << " axis " << axis;
+            EXPECT_LE(ndc[axis], 1.0f) << corner.x << "," << corner.y << "," << corner.z << " axis " << axis;
+        }
+        low = glm::min(low, ndc);
+        high = glm::max(high, ndc);
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_GT(high[axis] - low[axis], 1.9f) << "axis " << axis << ": the volume is no larger than it needs";
+}
+
+TEST_F(ShadowOnFlatTerrain, DepthPassDrawsTheGunAndTerrainButNotTheSky) {
+    size_t covered = 0;
+    for (float depth : DepthTexels(scene->Shadows->TargetTexture->Id)) covered += depth < 1.0f;
+    EXPECT_GT(covered, 1920u * 1080u / 5) << "the flat terrain fills over a fifth of the light's view";
+
+    auto skyOnly = BuildScene<SceneA03S01>(MissingTerrain);
+    skyOnly->Gun->Transform->Scale = glm::vec3(0.0f);
+    skyOnly->Update();
+    RenderFrame(*skyOnly);
+    covered = 0;
+    for (float depth : DepthTexels(skyOnly->Shadows->TargetTexture->Id)) covered += depth < 1.0f;
+    EXPECT_EQ(covered, 0u) << "the sky, which surrounds the camera, casts nothing";
+    CurrentScene = scene;
+}
+
+TEST(TerrainSelfShadow, RidgeShadowsTheGroundOnItsFarSideFromTheLight) {
+    // Flat ground at -200 with a north-south ridge 150 units high at world x
+    // -50 to -40 (columns 305 to 315): the light, coming down at 45 degrees
+    // from +x, shadows the ground from the ridge to 150 units west of it.
+    const std::string path = "/tmp/renderdemo-shadow-test-ridge.raw";
+    std::vector<unsigned char> samples(512 * 512, 100);
+    for (size_t row = 0; row < 512; ++row)
+        for (size_t column = 305; column <= 315; ++column) samples[row * 512 + column] = 130;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(samples.data(), 1, samples.size(), file);
+    std::fclose(file);
+
+    auto scene = BuildScene<SceneA03S01>(path);
+    scene->Gun->Transform->Scale = glm::vec3(0.0f);  // only the terrain casts
+    const glm::vec3 eye(-100.0f, 250.0f, 250.0f);
+    scene->MainCamera->Transform->Position = eye;
+    scene->MainCamera->Front = glm::normalize(glm::vec3(-100.0f, -200.0f, -100.0f) - eye);
+    scene->Update();
+    RenderFrame(*scene);
+    const std::vector<unsigned char> frame = ReadFramePixels();
+
+    const auto ground = [&](float x) {
+        const glm::ivec2 pixel = PixelOf(*scene->MainCamera, glm::vec3(x, -200.0f, -100.0f));
+        EXPECT_TRUE(OnScreen(pixel)) << x;
+        return OnScreen(pixel) ? Brightness(frame, pixel) : 0.0;
+    };
+    const double behind = ground(-120.0f);
+    EXPECT_LT(behind, 0.6 * ground(-300.0f)) << "past the shadow's end the ground is lit again";
+    EXPECT_LT(behind, 0.6 * ground(100.0f)) << "the ground on the light's side is lit";
+    ResetSceneGlobals();
+}
+
+// ---- Scene 7 draws the same terrain shader without a shadow term ----
+
+TEST(ShadowTermElsewhere, TerrainSceneIgnoresEvenAnOccludingShadowMap) {
+    ResetSceneGlobals();
+    glfwSetTime(0.0);
+    ChangeScene(7);
+    auto scene = std::dynamic_pointer_cast<SceneA01S02>(CurrentScene);
+    ASSERT_NE(scene, nullptr);
+    // Look down on the middle of the terrain, which then fills the frame centre.
+    const glm::vec3 eye(0.0f, 300.0f, 300.0f);
+    scene->MainCamera->Transform->Position = eye;
+    scene->MainCamera->Front = glm::normalize(glm::vec3(0.0f, -100.0f, 0.0f) - eye);
+    glfwSetTime(0.5);
+    scene->Update();
+    RenderFrame(*scene);
+    const std::vector<unsigned char> plain = ReadFramePixels();
+    EXPECT_EQ(UniformInt(*scene->TerrainShader, "ShadowsEnabled"), 0);
+
+    // A shadow map at depth 0 everywhere would shadow every fragment it covers,
+    // given a light matrix that puts the terrain inside it.
+    ShadowMap occluder;
+    occluder.Bind();
+    glClearDepth(0.0);
+    occluder.Clear();
+    glClearDepth(1.0);
+    occluder.Unbind();
+    occluder.TargetTexture->Bind(SceneA03S01::ShadowMapUnit);
+    glActiveTexture(GL_TEXTURE0);
+    scene->TerrainShader->Use();
+    scene->TerrainShader->SetMat4("LightSpaceMatrix", glm::ortho(-300.0f, 300.0f, -300.0f, 300.0f, -300.0f, 300.0f));
+    glUseProgram(0);
+    RenderFrame(*scene);
+    const std::vector<unsigned char> withMap = ReadFramePixels();
+    EXPECT_TRUE(plain == withMap) << "no shadow term: the picture is unchanged";
+
+    // The comparison sees a shadow term when there is one: switched on, the ground darkens.
+    scene->TerrainShader->Use();
+    scene->TerrainShader->SetInt("ShadowsEnabled", 1);
+    glUseProgram(0);
+    RenderFrame(*scene);
+    const std::vector<unsigned char> shadowed = ReadFramePixels();
+    EXPECT_LT(MiddleBrightness(shadowed), 0.8 * MiddleBrightness(plain));
+
+    occluder.TargetTexture->Bind(SceneA03S01::ShadowMapUnit);
+    occluder.TargetTexture->Unbind();
+    glActiveTexture(GL_TEXTURE0);
+    ResetSceneGlobals();
+}
+
+// ---- Start cameras of the scenes on the generated terrain clear its surface ----
+
+// Every camera a scene starts with over its terrain.
+template <typename T>
+std::vector<std::shared_ptr<Camera>> StartCameras(const T& scene) {
+    if constexpr (std::is_same_v<T, SceneA02S03>) return {scene.MainCamera, scene.ScreenCamera};
+    else return {scene.MainCamera};
+}
+
+template <typename T>
+std::vector<glm::vec3> StartPositions(const std::string& terrainFile) {
+    auto scene = BuildScene<T>(terrainFile);
+    std::vector<glm::vec3> positions;
+    for (const auto& camera : StartCameras(*scene)) positions.push_back(camera->Transform->Position);
+    ResetSceneGlobals();
+    return positions;
+}
+
+struct LiftCase {
+    std::string Name;
+    std::vector<glm::vec3> (*Designed)(const std::string&);
+};
+void PrintTo(const LiftCase& c, std::ostream* os) { *os << c.Name; }
+
+class StartCameraLift : public ::testing::TestWithParam<LiftCase> {
+protected:
+    void TearDown() override { ResetSceneGlobals(); }
+};
+
+TEST_P(StartCameraLift, BuriedCamerasRiseClearOfTheSurfaceAndCamerasInClearAirStay) {
+    // Without terrain nothing is lifted: the designed start.
+    const std::vector<glm::vec3> designed = GetParam().Designed(MissingTerrain);
+
+    // Every sample 255: the surface stands at 255 x 5 - 500 - 200 = 575, above every designed start.
+    const std::vector<glm::vec3> lifted = GetParam().Designed(UniformTerrain(255));
+    ASSERT_EQ(lifted.size(), designed.size());
+    for (size_t k = 0; k < designed.size(); ++k) {
+        EXPECT_LT(designed[k].y, 575.0f) << "camera " << k << " starts buried";
+        EXPECT_FLOAT_EQ(lifted[k].y, 575.0f + CameraTerrainClearance) << "camera " << k;
+        EXPECT_EQ(glm::vec2(lifted[k].x, lifted[k].z), glm::vec2(designed[k].x, designed[k].z))
+            << "camera " << k << " moves straight up";
+    }
+
+    // Every sample 0: the surface lies at -700, far below; the designed start stands.
+    EXPECT_EQ(GetParam().Designed(UniformTerrain(0)), designed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GeneratedTerrainScenes, StartCameraLift,
+    ::testing::Values(LiftCase{"ShadowScene", &StartPositions<SceneA03S01>},
+                      LiftCase{"DeferredScene", &StartPositions<SceneA03S04>},
+                      LiftCase{"PostProcessSceneBothCameras", &StartPositions<SceneA02S03>}),
+    [](const ::testing::TestParamInfo<LiftCase>& info) { return info.param.Name; });
+
+}  // namespace
