@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/ResourceRoot.h"
 #include "app/Scene.h"
 #include "input/Controller.h"
 #include "scenes/SceneFactory.h"
@@ -62,6 +63,7 @@ int FailStartup(const char* message) {
 }  // namespace
 
 int RunApplication(const CommandLine& line) {
+    if (!EnterResourceRoot(line.ResourcesDir, std::cout, std::cerr)) return 1;
     glfwInit();
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);

@@ -107,10 +107,16 @@ TEST_P(ReportCommandLineTest, PrintsToTheRightStreamAndGivesTheExitCode) {
     const ReportCase& c = GetParam();
     std::ostringstream out, err;
     EXPECT_EQ(ReportCommandLine(ParseCommandLine(c.Args), out, err), c.ExitCode);
-    if (c.OutPart.empty()) EXPECT_EQ(out.str(), "");
-    else EXPECT_NE(out.str().find(c.OutPart), std::string::npos) << out.str();
-    if (c.ErrPart.empty()) EXPECT_EQ(err.str(), "");
-    else EXPECT_NE(err.str().find(c.ErrPart), std::string::npos) << err.str();
+    if (c.OutPart.empty()) {
+        EXPECT_EQ(out.str(), "");
+    } else {
+        EXPECT_NE(out.str().find(c.OutPart), std::string::npos) << out.str();
+    }
+    if (c.ErrPart.empty()) {
+        EXPECT_EQ(err.str(), "");
+    } else {
+        EXPECT_NE(err.str().find(c.ErrPart), std::string::npos) << err.str();
+    }
 }
 
 const ReportCase Reports[] = {
