@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/ResourceRoot.h"
@@ -50,10 +52,29 @@ void RunFrame() {
 
 namespace {
 
-// Start-up failure: report, wait for a key on the console (end of input
-// counts as one), shut the window library down.
+// What the window library reported, kept to explain a start-up failure.
+std::vector<std::string> WindowLibraryErrors;
+bool GlVersionRefused = false;
+
+void OnGlfwError(int code, const char* description) {
+    // The calls after a failed initialisation each repeat that the library is
+    // not initialised; the first error already says why.
+    if (code == GLFW_NOT_INITIALIZED || WindowLibraryErrors.size() >= 8) return;
+    WindowLibraryErrors.emplace_back(description ? description : "(no description)");
+    if (code == GLFW_VERSION_UNAVAILABLE) GlVersionRefused = true;
+}
+
+// Start-up failure: report (the designed message first, then the window
+// library's own causes), wait for a key on the console (end of input counts
+// as one), shut the window library down.
 int FailStartup(const char* message) {
     std::cout << message << std::endl;
+    for (const std::string& cause : WindowLibraryErrors) std::cout << "Cause: " << cause << std::endl;
+    if (GlVersionRefused)
+        std::cout << "The driver does not offer an OpenGL 4.6 core context. Mesa's software renderer (llvmpipe) "
+                     "reports 4.5 but runs the demo with MESA_GL_VERSION_OVERRIDE=4.6 "
+                     "MESA_GLSL_VERSION_OVERRIDE=460 set (scripts/run.sh sets them)."
+                  << std::endl;
     std::cout << "Press Enter to continue . . ." << std::endl;
     std::getchar();
     glfwTerminate();
@@ -64,6 +85,7 @@ int FailStartup(const char* message) {
 
 int RunApplication(const CommandLine& line) {
     if (!EnterResourceRoot(line.ResourcesDir, std::cout, std::cerr)) return 1;
+    glfwSetErrorCallback(OnGlfwError);
     glfwInit();
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);

@@ -1,3 +1,4 @@
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -153,5 +154,43 @@ TEST_F(ResourceRoot, OptionWithoutResourcesGivesOneLineAndExitOne) {
     EXPECT_EQ(lines[0], "No Resources/ folder in " + Folder.string() +
                             ": --resources DIR names the folder that holds Resources/.");
 }
+
+struct StartupCase {
+    const char* Name;
+    const char* Env;
+    const char* Cause;  // the window library's description, after "Cause: "
+    bool Hint;          // followed by the MESA_GL_VERSION_OVERRIDE hint
+};
+
+class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
+
+// The designed line comes first and unchanged, then the window library's own
+// description of what went wrong; then the console pause and exit -1.
+TEST_P(StartupFailure, DesignedLineFirstThenTheCause) {
+    const StartupCase& c = GetParam();
+    if (c.Hint && std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))).find("llvmpipe") ==
+                      std::string::npos)
+        GTEST_SKIP() << "only Mesa's software renderer refuses 4.6 without the override";
+    const Outcome r = RunProgram(RENDERDEMO_BINARY, "", RepositoryRoot(), c.Env);
+    EXPECT_EQ(r.Code, 255);
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_GE(lines.size(), 3u) << r.Out << r.Err;
+    EXPECT_EQ(lines[0], "GLFW fialed to initialize properly. Terminating program.");
+    EXPECT_EQ(lines[1], std::string("Cause: ") + c.Cause);
+    if (c.Hint) {
+        EXPECT_NE(lines[2].find("MESA_GL_VERSION_OVERRIDE=4.6"), std::string::npos) << lines[2];
+    }
+    EXPECT_EQ(lines.back(), "Press Enter to continue . . .");
+}
+
+const StartupCase Startups[] = {
+    {"NoDisplayVariable", "-u DISPLAY -u WAYLAND_DISPLAY", "X11: The DISPLAY environment variable is missing", false},
+    {"DisplayWithNoServer", "DISPLAY=:97", "X11: Failed to open display :97", false},
+    {"GlVersionNotOffered", "-u MESA_GL_VERSION_OVERRIDE -u MESA_GLSL_VERSION_OVERRIDE",
+     "GLX: Failed to create context: GLXBadFBConfig", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Causes, StartupFailure, ::testing::ValuesIn(Startups),
+                         [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
