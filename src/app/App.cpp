@@ -50,6 +50,17 @@ void RunFrame() {
     rendering->Render();
 }
 
+void RunFrameLoop(void (*pollEvents)()) {
+    while (!glfwWindowShouldClose(MainWindow)) {
+        pollEvents();
+        // A close request that arrived with this poll (Escape) ends the loop
+        // before another update and render, however long a frame takes.
+        if (glfwWindowShouldClose(MainWindow)) break;
+        RunFrame();
+        glfwSwapBuffers(MainWindow);
+    }
+}
+
 namespace {
 
 // What the window library reported, kept to explain a start-up failure.
@@ -112,11 +123,7 @@ int RunApplication(const CommandLine& line) {
 
     ChangeScene(line.StartScene);
 
-    while (!glfwWindowShouldClose(MainWindow)) {
-        glfwPollEvents();
-        RunFrame();
-        glfwSwapBuffers(MainWindow);
-    }
+    RunFrameLoop(glfwPollEvents);
 
     // Release the scenes while the context exists, so their GL objects are deleted.
     RetiredScene.reset();

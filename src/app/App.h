@@ -26,3 +26,8 @@ int RunApplication(const CommandLine& line);
 
 // One frame: update, release the retired scene, clear, render (no event poll, no swap).
 void RunFrame();
+
+// Polls events, then runs and swaps frames until the window's close flag is
+// set. The flag is tested again right after each poll, so a close requested
+// by an input event is acted on before the next frame starts.
+void RunFrameLoop(void (*pollEvents)());
