@@ -3,14 +3,18 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FrameStats.h"
+#include "app/Overlay.h"
 #include "app/ResourceRoot.h"
 #include "app/Scene.h"
+#include "gpu/DrawCounter.h"
 #include "input/Controller.h"
 #include "scenes/SceneFactory.h"
 
@@ -50,14 +54,43 @@ void RunFrame() {
     rendering->Render();
 }
 
+namespace {
+
+FrameOverlay Overlay;              // F1
+bool ScreenshotRequested = false;  // F12, taken when the frame is complete
+
+// The application's own keys, then the scene controllers' dispatcher.
+void OnKeyEvent(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (action == GLFW_PRESS && key == GLFW_KEY_F1) Overlay.Toggle();
+    if (action == GLFW_PRESS && key == GLFW_KEY_F12) ScreenshotRequested = true;
+    DispatchKey(window, key, scancode, action, mods);
+}
+
+void TakeScreenshot() {
+    ScreenshotRequested = false;
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(MainWindow, &width, &height);
+    const std::string path = SaveScreenshot("screenshots", CurrentSceneId, width, height);
+    if (!path.empty()) std::cout << "Screenshot saved: " << path << std::endl;
+}
+
+}  // namespace
+
 void RunFrameLoop(void (*pollEvents)()) {
+    auto frameStart = std::chrono::steady_clock::now();
     while (!glfwWindowShouldClose(MainWindow)) {
         pollEvents();
         // A close request that arrived with this poll (Escape) ends the loop
         // before another update and render, however long a frame takes.
         if (glfwWindowShouldClose(MainWindow)) break;
+        DrawCallCount = 0;
         RunFrame();
+        if (Overlay.IsShown()) Overlay.Draw(CurrentSceneId, SceneTitle(CurrentScene->Labels), DrawCallCount);
+        if (ScreenshotRequested) TakeScreenshot();
         glfwSwapBuffers(MainWindow);
+        const auto now = std::chrono::steady_clock::now();
+        Overlay.AddFrameTime(std::chrono::duration<double>(now - frameStart).count());
+        frameStart = now;
     }
 }
 
@@ -115,8 +148,10 @@ int RunApplication(const CommandLine& line) {
     glfwSetInputMode(MainWindow, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
     glfwSwapInterval(1);
     ApplyGlobalGlState();
+    const std::string note = SoftwareRendererNote(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (!note.empty()) std::cout << note << std::endl;
 
-    glfwSetKeyCallback(MainWindow, DispatchKey);
+    glfwSetKeyCallback(MainWindow, OnKeyEvent);
     glfwSetCharCallback(MainWindow, DispatchChar);
     glfwSetMouseButtonCallback(MainWindow, DispatchMouseButton);
     glfwSetCursorPosCallback(MainWindow, DispatchCursorPos);
@@ -125,9 +160,10 @@ int RunApplication(const CommandLine& line) {
 
     RunFrameLoop(glfwPollEvents);
 
-    // Release the scenes while the context exists, so their GL objects are deleted.
+    // Release the scenes and the overlay while the context exists, so their GL objects are deleted.
     RetiredScene.reset();
     CurrentScene.reset();
+    Overlay.Release();
     glfwTerminate();
     MainWindow = nullptr;
     return 0;

@@ -130,6 +130,8 @@ std::string UsageText() {
            "  X            toggle wireframe\n"
            "  C            toggle the cursor\n"
            "  Tab          next post-processing effect (scene 5)\n"
+           "  F1           toggle the frame-time overlay\n"
+           "  F12          save the frame as a PNG in screenshots/\n"
            "  Escape       quit\n";
 }
 
