@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <chrono>
 #include <cstdio>
@@ -108,6 +110,24 @@ void OnGlfwError(int code, const char* description) {
     if (code == GLFW_VERSION_UNAVAILABLE) GlVersionRefused = true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// glfwTerminate unloads the GL driver (Mesa's DRI driver, "*_dri.so"),
+// whose data still points at two small blocks it allocated. Unloaded, those
+// blocks look leaked, and LeakSanitizer cannot even name the library they
+// came from, so no suppression can single them out. Kept loaded, they stay
+// reachable from the driver's data and are not reported; a leak of the
+// program's own still is.
+int PinIfDriDriver(struct dl_phdr_info* info, size_t, void*) {
+    const std::string name = info->dlpi_name ? info->dlpi_name : "";
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+void KeepGlDriverLoaded() { dl_iterate_phdr(PinIfDriDriver, nullptr); }
+#else
+void KeepGlDriverLoaded() {}
+#endif
+
 // Start-up failure: report (the designed message first, then the window
 // library's own causes), wait for a key on the console (end of input counts
 // as one), shut the window library down.
@@ -136,6 +156,7 @@ int RunApplication(const CommandLine& line) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
     glfwWindowHint(GLFW_SAMPLES, 4);
     MainWindow = glfwCreateWindow(1920, 1080, "Assessment 3 - Quillbrook", nullptr, nullptr);
+    KeepGlDriverLoaded();  // loaded by now, whether or not the window was made
     if (!MainWindow) return FailStartup("GLFW fialed to initialize properly. Terminating program.");
 
     glfwMakeContextCurrent(MainWindow);
@@ -157,7 +178,6 @@ int RunApplication(const CommandLine& line) {
     glfwSetCursorPosCallback(MainWindow, DispatchCursorPos);
 
     ChangeScene(line.StartScene);
-
     RunFrameLoop(glfwPollEvents);
 
     // Release the scenes and the overlay while the context exists, so their GL objects are deleted.
