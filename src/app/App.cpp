@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/Benchmark.h"
 #include "app/CommandLine.h"
 #include "app/FrameStats.h"
 #include "app/Overlay.h"
@@ -147,7 +149,10 @@ int FailStartup(const char* message) {
 
 }  // namespace
 
-int RunApplication(const CommandLine& line) {
+int RunApplication(const CommandLine& commandLine) {
+    CommandLine line = commandLine;
+    // A relative CSV path names a file in the folder the program was started from.
+    if (line.Benchmark) line.CsvPath = std::filesystem::absolute(line.CsvPath).string();
     if (!EnterResourceRoot(line.ResourcesDir, std::cout, std::cerr)) return 1;
     glfwSetErrorCallback(OnGlfwError);
     glfwInit();
@@ -177,8 +182,13 @@ int RunApplication(const CommandLine& line) {
     glfwSetMouseButtonCallback(MainWindow, DispatchMouseButton);
     glfwSetCursorPosCallback(MainWindow, DispatchCursorPos);
 
-    ChangeScene(line.StartScene);
-    RunFrameLoop(glfwPollEvents);
+    int exitCode = 0;
+    if (line.Benchmark) {
+        exitCode = RunBenchmark(line);
+    } else {
+        ChangeScene(line.StartScene);
+        RunFrameLoop(glfwPollEvents);
+    }
 
     // Release the scenes and the overlay while the context exists, so their GL objects are deleted.
     RetiredScene.reset();
@@ -186,5 +196,5 @@ int RunApplication(const CommandLine& line) {
     Overlay.Release();
     glfwTerminate();
     MainWindow = nullptr;
-    return 0;
+    return exitCode;
 }

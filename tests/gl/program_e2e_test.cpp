@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -156,6 +157,28 @@ TEST(Program, EscapeInASlowSceneActsBeforeAnotherFrame) {
     EXPECT_EQ(rc, 0) << child.Output();
     EXPECT_EQ(child.Output().find("Screenshot saved"), std::string::npos) << "a frame ran after Escape";
     EXPECT_LT(seconds, 30.0);
+}
+
+// A one-frame benchmark of one scene: the table on the console and a CSV
+// row per scene, written relative to the folder the program started in.
+TEST(Program, BenchmarkPrintsTheTableAndWritesCsv) {
+    const fs::path folder = fs::temp_directory_path() / ("renderdemo-e2e-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string output = Shell("cd '" + folder.string() + "' && timeout 300 '" + RENDERDEMO_BINARY +
+                                     "' --benchmark --frames 2 --scenes 6 --csv out.csv < /dev/null 2>&1; echo rc=$?");
+    std::ifstream csv(folder / "out.csv");
+    std::string header, row, extra;
+    std::getline(csv, header);
+    std::getline(csv, row);
+    const bool more = static_cast<bool>(std::getline(csv, extra));
+    fs::remove_all(folder);
+
+    EXPECT_NE(output.find("rc=0"), std::string::npos) << output;
+    EXPECT_NE(output.find("Renderer: "), std::string::npos) << output;
+    EXPECT_NE(output.find("\n6     Scene 1 "), std::string::npos) << output;
+    EXPECT_EQ(header.rfind("scene,title,enter_ms,", 0), 0u) << header;
+    EXPECT_EQ(row.rfind("6,\"Scene 1\",", 0), 0u) << row;
+    EXPECT_FALSE(more) << "one row for the one scene";
 }
 
 TEST(Program, WithoutADisplayReportsTheWindowFailureAndExitsWithMinusOne) {
