@@ -141,6 +141,8 @@ TEST(Program, FromAnotherFolderRunsAndF12SavesTheFrameAsPng) {
     stbi_image_free(pixels);
     EXPECT_GT(sum, 1000) << "the saved frame is not black";
     fs::remove(path);
+    std::error_code kept;  // the folder stays when it holds other pictures
+    fs::remove(RepositoryRoot() / "screenshots", kept);
 }
 
 // In the slowest scene (a frame takes seconds on a software renderer) F12
