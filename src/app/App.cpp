@@ -2,11 +2,23 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <link.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/Benchmark.h"
+#include "app/CommandLine.h"
+#include "app/FrameStats.h"
+#include "app/Overlay.h"
+#include "app/ResourceRoot.h"
 #include "app/Scene.h"
+#include "gpu/DrawCounter.h"
 #include "input/Controller.h"
 #include "scenes/SceneFactory.h"
 
@@ -48,10 +60,87 @@ void RunFrame() {
 
 namespace {
 
-// Start-up failure: report, wait for a key on the console (end of input
-// counts as one), shut the window library down.
+FrameOverlay Overlay;              // F1
+bool ScreenshotRequested = false;  // F12, taken when the frame is complete
+
+// The application's own keys, then the scene controllers' dispatcher.
+void OnKeyEvent(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (action == GLFW_PRESS && key == GLFW_KEY_F1) Overlay.Toggle();
+    if (action == GLFW_PRESS && key == GLFW_KEY_F12) ScreenshotRequested = true;
+    DispatchKey(window, key, scancode, action, mods);
+}
+
+void TakeScreenshot() {
+    ScreenshotRequested = false;
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(MainWindow, &width, &height);
+    const std::string path = SaveScreenshot("screenshots", CurrentSceneId, width, height);
+    if (!path.empty()) std::cout << "Screenshot saved: " << path << std::endl;
+}
+
+}  // namespace
+
+void RunFrameLoop(void (*pollEvents)()) {
+    auto frameStart = std::chrono::steady_clock::now();
+    while (!glfwWindowShouldClose(MainWindow)) {
+        pollEvents();
+        // A close request that arrived with this poll (Escape) ends the loop
+        // before another update and render, however long a frame takes.
+        if (glfwWindowShouldClose(MainWindow)) break;
+        DrawCallCount = 0;
+        RunFrame();
+        if (Overlay.IsShown()) Overlay.Draw(CurrentSceneId, SceneTitle(CurrentScene->Labels), DrawCallCount);
+        if (ScreenshotRequested) TakeScreenshot();
+        glfwSwapBuffers(MainWindow);
+        const auto now = std::chrono::steady_clock::now();
+        Overlay.AddFrameTime(std::chrono::duration<double>(now - frameStart).count());
+        frameStart = now;
+    }
+}
+
+namespace {
+
+// What the window library reported, kept to explain a start-up failure.
+std::vector<std::string> WindowLibraryErrors;
+bool GlVersionRefused = false;
+
+void OnGlfwError(int code, const char* description) {
+    // The calls after a failed initialisation each repeat that the library is
+    // not initialised; the first error already says why.
+    if (code == GLFW_NOT_INITIALIZED || WindowLibraryErrors.size() >= 8) return;
+    WindowLibraryErrors.emplace_back(description ? description : "(no description)");
+    if (code == GLFW_VERSION_UNAVAILABLE) GlVersionRefused = true;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// glfwTerminate unloads the GL driver (Mesa's DRI driver, "*_dri.so"),
+// whose data still points at two small blocks it allocated. Unloaded, those
+// blocks look leaked, and LeakSanitizer cannot even name the library they
+// came from, so no suppression can single them out. Kept loaded, they stay
+// reachable from the driver's data and are not reported; a leak of the
+// program's own still is.
+int PinIfDriDriver(struct dl_phdr_info* info, size_t, void*) {
+    const std::string name = info->dlpi_name ? info->dlpi_name : "";
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+void KeepGlDriverLoaded() { dl_iterate_phdr(PinIfDriDriver, nullptr); }
+#else
+void KeepGlDriverLoaded() {}
+#endif
+
+// Start-up failure: report (the designed message first, then the window
+// library's own causes), wait for a key on the console (end of input counts
+// as one), shut the window library down.
 int FailStartup(const char* message) {
     std::cout << message << std::endl;
+    for (const std::string& cause : WindowLibraryErrors) std::cout << "Cause: " << cause << std::endl;
+    if (GlVersionRefused)
+        std::cout << "The driver does not offer an OpenGL 4.6 core context. Mesa's software renderer (llvmpipe) "
+                     "reports 4.5 but runs the demo with MESA_GL_VERSION_OVERRIDE=4.6 "
+                     "MESA_GLSL_VERSION_OVERRIDE=460 set (scripts/run.sh sets them)."
+                  << std::endl;
     std::cout << "Press Enter to continue . . ." << std::endl;
     std::getchar();
     glfwTerminate();
@@ -60,13 +149,19 @@ int FailStartup(const char* message) {
 
 }  // namespace
 
-int RunApplication() {
+int RunApplication(const CommandLine& commandLine) {
+    CommandLine line = commandLine;
+    // A relative CSV path names a file in the folder the program was started from.
+    if (line.Benchmark) line.CsvPath = std::filesystem::absolute(line.CsvPath).string();
+    if (!EnterResourceRoot(line.ResourcesDir, std::cout, std::cerr)) return 1;
+    glfwSetErrorCallback(OnGlfwError);
     glfwInit();
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
     glfwWindowHint(GLFW_SAMPLES, 4);
     MainWindow = glfwCreateWindow(1920, 1080, "Assessment 3 - Quillbrook", nullptr, nullptr);
+    KeepGlDriverLoaded();  // loaded by now, whether or not the window was made
     if (!MainWindow) return FailStartup("GLFW fialed to initialize properly. Terminating program.");
 
     glfwMakeContextCurrent(MainWindow);
@@ -79,24 +174,27 @@ int RunApplication() {
     glfwSetInputMode(MainWindow, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
     glfwSwapInterval(1);
     ApplyGlobalGlState();
+    const std::string note = SoftwareRendererNote(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (!note.empty()) std::cout << note << std::endl;
 
-    glfwSetKeyCallback(MainWindow, DispatchKey);
+    glfwSetKeyCallback(MainWindow, OnKeyEvent);
     glfwSetCharCallback(MainWindow, DispatchChar);
     glfwSetMouseButtonCallback(MainWindow, DispatchMouseButton);
     glfwSetCursorPosCallback(MainWindow, DispatchCursorPos);
 
-    ChangeScene(1);
-
-    while (!glfwWindowShouldClose(MainWindow)) {
-        glfwPollEvents();
-        RunFrame();
-        glfwSwapBuffers(MainWindow);
+    int exitCode = 0;
+    if (line.Benchmark) {
+        exitCode = RunBenchmark(line);
+    } else {
+        ChangeScene(line.StartScene);
+        RunFrameLoop(glfwPollEvents);
     }
 
-    // Release the scenes while the context exists, so their GL objects are deleted.
+    // Release the scenes and the overlay while the context exists, so their GL objects are deleted.
     RetiredScene.reset();
     CurrentScene.reset();
+    Overlay.Release();
     glfwTerminate();
     MainWindow = nullptr;
-    return 0;
+    return exitCode;
 }

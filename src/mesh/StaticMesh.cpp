@@ -1,4 +1,5 @@
 #include "mesh/Mesh.h"
+#include "gpu/DrawCounter.h"
 
 StaticMesh::StaticMesh() { DrawMode = GL_TRIANGLES; }
 
@@ -20,6 +21,7 @@ void StaticMesh::Unbind() {
 void StaticMesh::Draw() {
     if (!Vertices) return;  // nothing uploaded yet: nothing to draw
     Bind();
+    ++DrawCallCount;
     if (Indexed)
         glDrawElements(DrawMode, static_cast<GLsizei>(Indices->Count), GL_UNSIGNED_INT, nullptr);
     else

@@ -1,6 +1,7 @@
 #include "particles/ParticleSystem.h"
 
 #include "app/Random.h"
+#include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
@@ -60,6 +61,7 @@ void ParticleSystem::Draw() {
 
     glBindVertexArray(VertexArrayObject.Id);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(ParticleCount));
+    ++DrawCallCount;
     glBindVertexArray(0);
 
     glUseProgram(0);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/Random.h"
+#include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
@@ -75,6 +76,7 @@ void ParticleSystem_GPU::Draw() {
 
     glBindVertexArray(VertexArrayObject.Id);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(ParticleCount));
+    ++DrawCallCount;
     glDepthMask(GL_TRUE);
 
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "gpu/Shader.h"
+#include "gpu/DrawCounter.h"
 
 TextLayout LayoutText(const std::string& text, GlyphMap& glyphs, glm::vec2 position, glm::vec2 scale) {
     TextLayout layout;
@@ -127,6 +128,7 @@ void TextLabel::Draw() {
         glBindTexture(GL_TEXTURE_2D, Glyphs[q.Code].TextureId);
         TextShader->SetInt("TextTexture", 0);
         glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++DrawCallCount;
     }
     Bounds = glm::vec4(Position.x, Position.y, layout.Width, 35.0f);
 

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
-
+#include <stb_image.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 // Runs the real program as a child process under the suite's X server.
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,34 +28,159 @@ std::string Shell(const std::string& command) {
     return output;
 }
 
-TEST(Program, OpensItsWindowAndEscapeExitsWithZero) {
-    const std::string binary = RENDERDEMO_BINARY;
-    const std::string log = "/tmp/renderdemo-e2e.log";
-    // The child runs in the background; its exit code lands in a file. Its
-    // glfwTerminate unloads the GL driver, after which LeakSanitizer cannot
-    // tell the driver's exit-time allocations from ours, so leak checking is
-    // off for this one process (the test binaries check the project's leaks).
-    const std::string start = "(ASAN_OPTIONS=detect_leaks=0 " + binary + " > " + log + " 2>&1 < /dev/null; echo $? > " +
-                              log + ".rc) &";
-    std::remove((log + ".rc").c_str());
-    ASSERT_EQ(std::system(start.c_str()), 0);
+// The repository root: the parent of the build folder holding the program.
+fs::path RepositoryRoot() { return fs::canonical(fs::path(RENDERDEMO_BINARY).parent_path().parent_path()); }
 
-    const std::string window =
-        Shell("timeout 60 xdotool search --sync --name '^Assessment 3 - Quillbrook$' | head -n 1");
-    ASSERT_FALSE(window.empty()) << "window not found";
-    const std::string id = window.substr(0, window.find('\n'));
-    const std::string geometry = Shell("xdotool getwindowgeometry " + id);
+// One run of the program in the background, from `folder`, with its output
+// and exit code in files; the window is found by its title.
+class Child {
+public:
+    Child(const std::string& args, const fs::path& folder)
+        : Log(fs::temp_directory_path() / ("renderdemo-e2e-" + std::to_string(::getpid()) + ".log")) {
+        fs::remove(Rc());
+        const std::string start = "(cd '" + folder.string() + "' && '" + std::string(RENDERDEMO_BINARY) + "' " + args +
+                                  " > '" + Log.string() + "' 2>&1 < /dev/null; echo $? > '" + Rc() + "') &";
+        Started = std::system(start.c_str()) == 0;
+        const std::string window =
+            Shell("timeout 60 xdotool search --sync --name '^Assessment 3 - Quillbrook$' | head -n 1");
+        Window = window.substr(0, window.find('\n'));
+    }
+    ~Child() {
+        if (ExitCode() < -1) Key("Escape");  // still running after a failed check
+        WaitForExit();
+        fs::remove(Log);
+        fs::remove(Rc());
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Ready() const { return Started && !Window.empty(); }
+    void Key(const std::string& keys) const { Shell("xdotool key --delay 0 --window " + Window + " " + keys); }
+    // The program's exit code, -2 while it runs.
+    int ExitCode() const {
+        const std::string rc = Shell("cat '" + Rc() + "' 2>/dev/null");
+        return rc.empty() ? -2 : std::stoi(rc);
+    }
+    int WaitForExit(int seconds = 60) const {
+        for (int i = 0; i < seconds * 10; ++i) {
+            if (const int rc = ExitCode(); rc != -2) return rc;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -2;
+    }
+    // Waits until the output holds `text`; the output so far.
+    std::string WaitForOutput(const std::string& text, int seconds = 60) const {
+        std::string out;
+        for (int i = 0; i < seconds * 10; ++i) {
+            out = Output();
+            if (out.find(text) != std::string::npos || ExitCode() != -2) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return out;
+    }
+    std::string Output() const { return Shell("cat '" + Log.string() + "'"); }
+
+    std::string Window;
+
+private:
+    std::string Rc() const { return Log.string() + ".rc"; }
+    fs::path Log;
+    bool Started = false;
+};
+
+TEST(Program, OpensItsWindowAndEscapeExitsWithZero) {
+    Child child("", RepositoryRoot());
+    ASSERT_TRUE(child.Ready()) << "window not found";
+    const std::string geometry = Shell("xdotool getwindowgeometry " + child.Window);
     EXPECT_NE(geometry.find("1920x1080"), std::string::npos) << geometry;
 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Shell("xdotool key --window " + id + " Escape");
-    std::string rc;
-    for (int i = 0; i < 600 && rc.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        rc = Shell("cat " + log + ".rc 2>/dev/null");
-    }
-    ASSERT_FALSE(rc.empty()) << "program did not exit after Escape";
-    EXPECT_EQ(std::stoi(rc), 0) << Shell("cat " + log);
+    child.Key("Escape");
+    const int rc = child.WaitForExit();
+    ASSERT_NE(rc, -2) << "program did not exit after Escape";
+    EXPECT_EQ(rc, 0) << child.Output();
+}
+
+// Started from another folder the program finds the resources beside its
+// build folder, says so, and runs without a resource error; F12 writes the
+// frame as a PNG under the root's screenshots/ and prints its path.
+TEST(Program, FromAnotherFolderRunsAndF12SavesTheFrameAsPng) {
+    const fs::path elsewhere = fs::temp_directory_path() / ("renderdemo-e2e-cwd-" + std::to_string(::getpid()));
+    fs::create_directories(elsewhere);
+    Child child("--scene 6", elsewhere);
+    ASSERT_TRUE(child.Ready()) << "window not found";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    child.Key("F12");
+    const std::string saved = "Screenshot saved: " + (RepositoryRoot() / "screenshots/scene6_").string();
+    std::string out = child.WaitForOutput(saved);
+    child.Key("Escape");
+    EXPECT_EQ(child.WaitForExit(), 0);
+    out = child.Output();
+    fs::remove_all(elsewhere);
+
+    EXPECT_EQ(out.rfind("No Resources/ folder in the working directory; using the one in " + RepositoryRoot().string() +
+                            "\n",
+                        0),
+              0u)
+        << out;
+    for (const char* fault : {"rror", "ailed", "Filed", "laod"})
+        EXPECT_EQ(out.find(fault), std::string::npos) << "a resource fault was reported:\n" << out;
+    const size_t at = out.find(saved);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t start = at + std::string("Screenshot saved: ").size();
+    const std::string path = out.substr(start, out.find('\n', at) - start);
+    EXPECT_EQ(path.substr(path.size() - 4), ".png");
+    int width = 0, height = 0, channels = 0;
+    EXPECT_EQ(stbi_info(path.c_str(), &width, &height, &channels), 1) << path;
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    long sum = 0;
+    for (int i = 0; i < width * height * 3; i += 97) sum += pixels[i];
+    stbi_image_free(pixels);
+    EXPECT_GT(sum, 1000) << "the saved frame is not black";
+    fs::remove(path);
+    std::error_code kept;  // the folder stays when it holds other pictures
+    fs::remove(RepositoryRoot() / "screenshots", kept);
+}
+
+// In the slowest scene (a frame takes seconds on a software renderer) F12
+// and Escape arrive together, in one event poll. Escape must end the
+// program before that frame is drawn, so the screenshot is never taken.
+TEST(Program, EscapeInASlowSceneActsBeforeAnotherFrame) {
+    Child child("--scene 3", RepositoryRoot());
+    ASSERT_TRUE(child.Ready()) << "window not found";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto sent = std::chrono::steady_clock::now();
+    child.Key("F12 Escape");
+    const int rc = child.WaitForExit();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    EXPECT_EQ(rc, 0) << child.Output();
+    EXPECT_EQ(child.Output().find("Screenshot saved"), std::string::npos) << "a frame ran after Escape";
+    EXPECT_LT(seconds, 30.0);
+}
+
+// A one-frame benchmark of one scene: the table on the console and a CSV
+// row per scene, written relative to the folder the program started in.
+TEST(Program, BenchmarkPrintsTheTableAndWritesCsv) {
+    const fs::path folder = fs::temp_directory_path() / ("renderdemo-e2e-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string output = Shell("cd '" + folder.string() + "' && timeout 300 '" + RENDERDEMO_BINARY +
+                                     "' --benchmark --frames 2 --scenes 6 --csv out.csv < /dev/null 2>&1; echo rc=$?");
+    std::ifstream csv(folder / "out.csv");
+    std::string header, row, extra;
+    std::getline(csv, header);
+    std::getline(csv, row);
+    const bool more = static_cast<bool>(std::getline(csv, extra));
+    fs::remove_all(folder);
+
+    EXPECT_NE(output.find("rc=0"), std::string::npos) << output;
+    EXPECT_NE(output.find("Renderer: "), std::string::npos) << output;
+    EXPECT_NE(output.find("\n6     Scene 1 "), std::string::npos) << output;
+    EXPECT_EQ(header.rfind("scene,title,enter_ms,", 0), 0u) << header;
+    EXPECT_EQ(row.rfind("6,\"Scene 1\",", 0), 0u) << row;
+    EXPECT_FALSE(more) << "one row for the one scene";
 }
 
 TEST(Program, WithoutADisplayReportsTheWindowFailureAndExitsWithMinusOne) {

@@ -1,0 +1,167 @@
+#include "app/Benchmark.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/App.h"
+#include "app/CommandLine.h"
+#include "app/Overlay.h"
+#include "app/Scene.h"
+
+namespace {
+
+// Every benchmark frame advances the scene clock by exactly this much.
+constexpr double ClockStep = 1.0 / 60.0;
+// Empty frames measured before the scenes.
+constexpr int EmptyFrames = 10;
+
+double Ms(double seconds) { return seconds * 1000.0; }
+double Mb(long kb) { return static_cast<double>(kb) / 1024.0; }
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// CSV field: quoted, with inner quotes doubled.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// Releases the shown scene so the next one is entered from nothing (and the
+// same id can be entered again).
+void LeaveScene() {
+    RetiredScene.reset();
+    CurrentScene.reset();
+    CurrentSceneId = 10;
+    glFinish();
+}
+
+// One frame at scene time `time`; returns {whole frame, part before the driver wait}.
+std::pair<double, double> TimedFrame(double time) {
+    glfwPollEvents();
+    const Clock::time_point start = Clock::now();
+    glfwSetTime(time);
+    RunFrame();
+    const double cpu = Since(start);
+    glfwSwapBuffers(MainWindow);
+    glFinish();
+    return {Since(start), cpu};
+}
+
+}  // namespace
+
+BenchmarkRow SummariseScene(const SceneTimings& t, double emptyFrame) {
+    BenchmarkRow row;
+    row.Id = t.Id;
+    row.Title = t.Title;
+    row.EnterMs = Ms(t.Enter);
+    row.FirstFrameMs = Ms(t.FirstFrame);
+    row.MedianMs = Ms(Median(t.Frames));
+    row.P95Ms = Ms(Percentile(t.Frames, 95.0));
+    row.CpuMs = Ms(Median(t.CpuFrames));
+    row.EmptyRatio = FrameRatio(Median(t.Frames), emptyFrame);
+    row.ResidentMb = Mb(t.Memory.ResidentKb);
+    row.PeakMb = Mb(t.Memory.PeakKb);
+    return row;
+}
+
+std::string FormatBenchmarkTable(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows) {
+    char line[256];
+    std::string out = "Renderer: " + context.Renderer + ", " + std::to_string(context.Cores) + " cores, " +
+                      std::to_string(context.Frames) + " timed frames per scene\n";
+    std::snprintf(line, sizeof line, "Empty frame (clear + swap): %.2f ms\n", context.EmptyFrameMs);
+    out += line;
+    std::snprintf(line, sizeof line, "%-5s %-37s %9s %9s %9s %9s %9s %8s %8s %8s\n", "Scene", "Title", "Enter ms",
+                  "First ms", "Median ms", "P95 ms", "CPU ms", "/ empty", "RSS MB", "Peak MB");
+    out += line;
+    for (const BenchmarkRow& r : rows) {
+        std::snprintf(line, sizeof line, "%-5d %-37.37s %9.1f %9.1f %9.1f %9.1f %9.1f %7.1fx %8.0f %8.0f\n", r.Id,
+                      r.Title.c_str(), r.EnterMs, r.FirstFrameMs, r.MedianMs, r.P95Ms, r.CpuMs, r.EmptyRatio,
+                      r.ResidentMb, r.PeakMb);
+        out += line;
+    }
+    return out;
+}
+
+std::string FormatBenchmarkCsv(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows) {
+    std::string out =
+        "scene,title,enter_ms,first_frame_ms,median_ms,p95_ms,cpu_ms,frame_per_empty,resident_mb,peak_mb,"
+        "empty_frame_ms,frames,renderer,cores\n";
+    char numbers[256];
+    for (const BenchmarkRow& r : rows) {
+        std::snprintf(numbers, sizeof numbers, "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.1f,%.1f,%.3f,%d", r.EnterMs,
+                      r.FirstFrameMs, r.MedianMs, r.P95Ms, r.CpuMs, r.EmptyRatio, r.ResidentMb, r.PeakMb,
+                      context.EmptyFrameMs, context.Frames);
+        out += std::to_string(r.Id) + "," + Quoted(r.Title) + "," + numbers + "," + Quoted(context.Renderer) + "," +
+               std::to_string(context.Cores) + "\n";
+    }
+    return out;
+}
+
+int RunBenchmark(const CommandLine& line) {
+    BenchmarkContext context;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    context.Renderer = renderer ? renderer : "unknown";
+    context.Cores = std::thread::hardware_concurrency();
+    context.Frames = line.BenchmarkFrames;
+    std::cout << "Benchmark: " << context.Renderer << ", " << context.Cores << " cores" << std::endl;
+
+    std::vector<double> empty;
+    for (int i = 0; i < EmptyFrames; ++i) {
+        glfwPollEvents();
+        const Clock::time_point start = Clock::now();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glfwSwapBuffers(MainWindow);
+        glFinish();
+        empty.push_back(Since(start));
+    }
+    const double emptyFrame = Median(empty);
+    context.EmptyFrameMs = Ms(emptyFrame);
+
+    std::vector<BenchmarkRow> rows;
+    for (const int id : line.BenchmarkScenes) {
+        if (glfwWindowShouldClose(MainWindow)) break;
+        LeaveScene();
+        SceneTimings timings;
+        timings.Id = id;
+        const Clock::time_point enter = Clock::now();
+        ChangeScene(id);
+        glFinish();
+        timings.Enter = Since(enter);
+        timings.Title = SceneTitle(CurrentScene->Labels);
+        // The scene clock restarts at 0 and steps by ClockStep per frame,
+        // so every run draws the same frames however long they take.
+        glfwSetTime(0.0);
+        CurrentScene->SceneRenderer->Tick();
+        timings.FirstFrame = TimedFrame(ClockStep).first;
+        for (int frame = 2; frame <= line.BenchmarkFrames + 1 && !glfwWindowShouldClose(MainWindow); ++frame) {
+            const auto [whole, cpu] = TimedFrame(frame * ClockStep);
+            timings.Frames.push_back(whole);
+            timings.CpuFrames.push_back(cpu);
+        }
+        timings.Memory = ReadMemoryStatus();
+        rows.push_back(SummariseScene(timings, emptyFrame));
+        std::printf("  scene %d: median %.1f ms\n", id, rows.back().MedianMs);
+        std::fflush(stdout);
+    }
+    LeaveScene();
+
+    std::cout << FormatBenchmarkTable(context, rows) << std::flush;
+    std::ofstream csv(line.CsvPath);
+    csv << FormatBenchmarkCsv(context, rows);
+    csv.close();
+    if (!csv) {
+        std::cerr << "Benchmark: could not write " << line.CsvPath << std::endl;
+        return 1;
+    }
+    std::cout << "Benchmark CSV: " << line.CsvPath << std::endl;
+    return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/FrameStats.h"
+
+struct CommandLine;
+
+// What the benchmark measured in one scene, all times in seconds.
+struct SceneTimings {
+    int Id = 0;
+    std::string Title;
+    double Enter = 0.0;            // ChangeScene until Init returned and the GL work finished
+    double FirstFrame = 0.0;       // the first frame after entering
+    std::vector<double> Frames;    // the timed frames after the first
+    std::vector<double> CpuFrames; // of those, the time before the driver wait (update and render calls)
+    MemoryStatus Memory;           // after the timed frames
+};
+
+// One row of the benchmark table, times in milliseconds, memory in MB.
+struct BenchmarkRow {
+    int Id = 0;
+    std::string Title;
+    double EnterMs = 0.0, FirstFrameMs = 0.0, MedianMs = 0.0, P95Ms = 0.0, CpuMs = 0.0;
+    double EmptyRatio = 0.0;  // median frame / empty frame
+    double ResidentMb = 0.0, PeakMb = 0.0;
+};
+
+// Medians, 95th percentile and the ratio to the empty frame (clear and swap).
+BenchmarkRow SummariseScene(const SceneTimings& timings, double emptyFrame);
+
+// What the run was measured on.
+struct BenchmarkContext {
+    std::string Renderer;
+    unsigned Cores = 0;
+    int Frames = 0;
+    double EmptyFrameMs = 0.0;
+};
+
+// A fixed-width table for the console.
+std::string FormatBenchmarkTable(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows);
+// CSV with a header line; every row repeats the renderer, core count and empty frame.
+std::string FormatBenchmarkCsv(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows);
+
+// Times the command line's scenes in the open window with a fixed clock
+// step, prints the table and writes the CSV. 0 on success, 1 when the CSV
+// could not be written.
+int RunBenchmark(const CommandLine& line);

@@ -1,0 +1,77 @@
+#include "app/Overlay.h"
+
+#include <GL/glew.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+std::string SceneTitle(const std::vector<std::shared_ptr<TextLabel>>& labels) {
+    for (const auto& label : labels)
+        if (label && label->Position == glm::vec2(-900.0f, -500.0f)) return label->Text;
+    return "";
+}
+
+std::vector<std::string> FrameOverlay::Lines(int sceneId, const std::string& title, unsigned drawCalls) const {
+    const double median = Times.MedianSeconds();
+    char timing[96];
+    if (median > 0.0)
+        std::snprintf(timing, sizeof timing, "%.1f ms median of %zu frames, %.1f FPS", median * 1000.0, Times.Size(),
+                      1.0 / median);
+    else
+        std::snprintf(timing, sizeof timing, "measuring frame time");
+    return {timing, "Scene " + std::to_string(sceneId) + ": " + title, Renderer,
+            std::to_string(drawCalls) + " draw calls"};
+}
+
+void FrameOverlay::Draw(int sceneId, const std::string& title, unsigned drawCalls) {
+    if (!Shown) return;
+    if (Renderer.empty()) {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        Renderer = renderer ? renderer : "unknown renderer";
+    }
+    const std::vector<std::string> texts = Lines(sceneId, title, drawCalls);
+    while (Labels.size() < texts.size()) {
+        const float y = 500.0f - 32.0f * static_cast<float>(Labels.size());
+        Labels.push_back(std::make_shared<TextLabel>("", "Resources/Fonts/ARIAL.ttf", glm::ivec2(0, 24),
+                                                     glm::vec2(-940.0f, y), glm::vec3(1.0f, 1.0f, 0.4f),
+                                                     glm::vec2(1.0f, 1.0f)));
+    }
+    // Over everything, whatever the scene left in the depth buffer.
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Labels[i]->Text = texts[i];
+        Labels[i]->Draw();
+    }
+    if (depthTest) glEnable(GL_DEPTH_TEST);
+}
+
+std::string SaveScreenshot(const std::string& folder, int sceneId, int width, int height) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const int milliseconds = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    const fs::path path = fs::absolute(fs::path(folder) / ScreenshotFileName(sceneId, seconds, milliseconds), ec);
+
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom to top, the PNG's top to bottom.
+    stbi_flip_vertically_on_write(1);
+    const int written = stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3);
+    stbi_flip_vertically_on_write(0);
+    if (!written) {
+        std::cout << "Screenshot failed: could not write " << path.string()
+                  << (ec ? " (" + ec.message() + ")" : std::string()) << std::endl;
+        return "";
+    }
+    return path.string();
+}
