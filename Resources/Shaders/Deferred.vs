@@ -12,10 +12,12 @@ uniform mat4 Model;
 out vec3 WorldPos;
 out vec3 WorldNormal;
 out vec2 TexCoords;
+out float Height;  // height in the mesh's own space; the terrain's bands follow it
 
 void main() {
     WorldPos = vec3(Model * vec4(Position, 1.0));
     WorldNormal = mat3(transpose(inverse(Model))) * Normal;
     TexCoords = TexCoord;
+    Height = Position.y;
     gl_Position = PVM * vec4(Position, 1.0);
 }
