@@ -15,12 +15,13 @@ uniform sampler2D ImageTexture1;
 uniform sampler2D ImageTexture2;
 uniform sampler2D ImageTexture3;
 uniform sampler2D ImageTexture4;
-uniform int Material;  // 1: a model lit by the rim shader, 2: the terrain
+uniform int Material;  // 0: no surface (the sky), 1: a model lit by the rim shader, 2: the terrain
 
 layout(location = 0) out vec4 GPosition;  // xyz world position, w 1 where there is geometry
 layout(location = 1) out vec4 GNormal;    // xyz unit world normal; w the material, 0 where there is no surface
 layout(location = 2) out vec4 GAlbedo;    // rgb base colour, a weight of the specular highlight
 
+const int NoSurface = 0;
 const int TerrainMaterial = 2;
 
 // ---- Terrain ground: a copy of Terrain.fs's blend, and must match it. ----
@@ -57,10 +58,10 @@ vec4 TerrainGround(vec3 normal) {
 
 void main() {
     GPosition = vec4(WorldPos, 1.0);
-    // Meshes without normals (the sky) have no 2D colour texture: unit 0
-    // then still holds a G-buffer attachment, which must not be read while
-    // it is being drawn into.
-    if (dot(WorldNormal, WorldNormal) == 0.0) {
+    // The sky has no surface to light, and no normals or 2D colour texture:
+    // unit 0 then still holds a G-buffer attachment, which must not be read
+    // while it is being drawn into.
+    if (Material == NoSurface) {
         GNormal = vec4(0.0);
         GAlbedo = vec4(0.0, 0.0, 0.0, 1.0);
         return;

@@ -27,6 +27,12 @@ public:
     }
 };
 
+// World height above which nothing of the scene stands: the guns' tops are below it.
+constexpr float SceneTop = 50.0f;
+
+// Share of the position box's size added on every side.
+constexpr float PositionBoxMargin = 0.05f;
+
 // Value of "View" in "GBufferView.fs" for the views that shader draws.
 int GBufferViewMode(DeferredView view) { return static_cast<int>(view) - static_cast<int>(DeferredView::Position); }
 
@@ -39,6 +45,22 @@ std::string DeferredViewName(DeferredView view) {
     const int index = static_cast<int>(view);
     return "View " + std::to_string(index + 1) + "/" + std::to_string(DeferredViewCount) + ": " + names[index] +
            "   (Tab: next view)";
+}
+
+PositionBox TerrainPositionBox(const std::vector<float>& heights, const HeightMapInfo& info, const glm::vec3& position,
+                               float top) {
+    const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+    const float halfWidth = 0.5f * static_cast<float>(info.Columns - 1) * info.CellSpacing;
+    const float halfDepth = 0.5f * static_cast<float>(info.Rows - 1) * info.CellSpacing;
+    PositionBox box;
+    box.Min = position + glm::vec3(-halfWidth, heights.empty() ? 0.0f : *low, -halfDepth);
+    box.Max = position + glm::vec3(halfWidth, heights.empty() ? 0.0f : *high, halfDepth);
+    box.Max.y = std::max(box.Max.y, top);
+    // A margin, so that the lowest ground and the box's edges keep some colour.
+    const glm::vec3 margin = (box.Max - box.Min) * PositionBoxMargin;
+    box.Min -= margin;
+    box.Max += margin;
+    return box;
 }
 
 void SceneA03S04::Init() {
@@ -63,8 +85,11 @@ void SceneA03S04::Init() {
 
     auto terrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
     Terrain = CreateObject<HeightMap>(MainCamera, terrainShader);
-    if (Terrain->Load(PerlinTerrainInfo(TerrainFile))) {
+    const HeightMapInfo terrainInfo = PerlinTerrainInfo(TerrainFile);
+    if (Terrain->Load(terrainInfo)) {
         Terrain->Transform->Position = glm::vec3(100.0f, -200.0f, 100.0f);
+        PositionView = TerrainPositionBox(static_cast<const SMHeightMap&>(*Terrain->ObjectMesh).Heights, terrainInfo,
+                                          Terrain->Transform->Position, SceneTop);
         Lights->AddPointLight(glm::vec3(100.0f, 100.0f, 100.0f), glm::vec3(0.0f, 0.0f, 1.0f), 0.1f, 1.0f);
         Lights->AddShader(RimShader);
         Lights->AddShader(terrainShader);
@@ -76,8 +101,6 @@ void SceneA03S04::BuildViews() {
     GBufferViewShader = std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/GBufferView.fs");
     LightingShader = std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/DeferredLighting.fs");
     GBufferViewShader->Use();
-    GBufferViewShader->SetVec3("PositionMin", PositionViewMin);
-    GBufferViewShader->SetVec3("PositionMax", PositionViewMax);
     GBufferViewShader->SetFloat("DistanceMin", DepthViewRange.x);
     GBufferViewShader->SetFloat("DistanceMax", DepthViewRange.y);
 
@@ -103,6 +126,8 @@ void SceneA03S04::Update() {
     LightingShader->SetVec3("CameraPos", MainCamera->Transform->Position);
     GBufferViewShader->Use();
     GBufferViewShader->SetMat4("Projection", MainCamera->Projection);
+    GBufferViewShader->SetVec3("PositionMin", PositionView.Min);
+    GBufferViewShader->SetVec3("PositionMax", PositionView.Max);
     Lights->UpdateShaders();
 }
 
@@ -137,7 +162,9 @@ void SceneA03S04::RenderGeometryPass() {
     GBuffer->Bind();
     GBuffer->Clear();
     for (const auto& object : Objects) {
-        DeferredShader->SetInt("Material", object == Terrain ? TerrainMaterial : ModelMaterial);
+        DeferredShader->SetInt("Material", object == Sky       ? NoSurface
+                                           : object == Terrain ? TerrainMaterial
+                                                               : ModelMaterial);
         object->RenderWith(*DeferredShader);
     }
     GBuffer->Unbind();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -9,6 +10,7 @@
 
 class GeometryBuffer;
 class HeightMap;
+struct HeightMapInfo;
 class Rectangle;
 class Skybox;
 
@@ -26,6 +28,19 @@ inline constexpr int DeferredViewCount = 6;
 // Text of the label naming a view.
 std::string DeferredViewName(DeferredView view);
 
+// World box shown from black to full colour in the position view (x red, y green, z blue).
+struct PositionBox {
+    glm::vec3 Min;
+    glm::vec3 Max;
+};
+
+// The terrain's footprint across, and its heights (as loaded, before
+// `position` moves them) from lowest to highest, the top raised to at least
+// `top`, so everything standing on or above the ground stays in colour; a
+// small margin on every side keeps the extremes off black and full colour.
+PositionBox TerrainPositionBox(const std::vector<float>& heights, const HeightMapInfo& info, const glm::vec3& position,
+                               float top);
+
 // Deferred rendering: every object is drawn with one shader into a G-buffer
 // (three RGBA16F targets and depth), then, by default, forward-rendered to
 // the window. Tab shows the G-buffer's targets instead, or lights the scene
@@ -40,7 +55,8 @@ public:
     void CycleView();
     DeferredView CurrentView() const { return static_cast<DeferredView>(ViewIndex); }
 
-    // Material ids the geometry pass stores with each normal (0: no surface).
+    // Material ids the geometry pass stores with each normal.
+    static constexpr int NoSurface = 0;        // the sky
     static constexpr int ModelMaterial = 1;    // models lit by the rim shader
     static constexpr int TerrainMaterial = 2;  // the height-map terrain
 
@@ -61,13 +77,12 @@ public:
     std::shared_ptr<TextLabel> ViewLabel;                 // under the title, in Labels
     std::array<std::shared_ptr<TextLabel>, 4> GridLabels;  // quadrant captions, drawn in the grid view only
 
-    // World positions shown from black to full colour in the position view:
-    // the terrain's footprint across, and from its valleys to above the guns.
-    static constexpr glm::vec3 PositionViewMin{-156.0f, -220.0f, -156.0f};
-    static constexpr glm::vec3 PositionViewMax{356.0f, 60.0f, 356.0f};
+    // World box the position view spreads from black to full colour; the
+    // terrain's once it has loaded (see TerrainPositionBox).
+    PositionBox PositionView{{-100.0f, -100.0f, -100.0f}, {400.0f, 100.0f, 400.0f}};
     // Eye distances shown from white to black in the depth view: from the eye
     // to the far side of the terrain; the sky lies beyond, black.
-    static constexpr glm::vec2 DepthViewRange{0.0f, 500.0f};
+    static constexpr glm::vec2 DepthViewRange{0.0f, 1000.0f};
 
 private:
     // The two full-screen shaders, the quad sampling the G-buffer and the labels.
