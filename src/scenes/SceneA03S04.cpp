@@ -16,7 +16,7 @@ namespace {
 // A rectangle that its vertex stage ("FullScreen.vs") stretches over the
 // whole window, so it needs no camera or transform uniforms: only its
 // shader and its textures, on units 0, 1, 2, ...
-class ScreenQuad : public Rectangle {
+class FullScreenQuad : public Rectangle {
 public:
     using Rectangle::Rectangle;
     void Render() override {
@@ -39,9 +39,14 @@ int GBufferViewMode(DeferredView view) { return static_cast<int>(view) - static_
 }  // namespace
 
 std::string DeferredViewName(DeferredView view) {
-    const char* names[DeferredViewCount] = {"Forward",          "G-buffer: world position",
-                                            "G-buffer: normals", "G-buffer: albedo",
-                                            "G-buffer: all targets and depth", "Deferred lighting"};
+    const char* names[DeferredViewCount] = {
+        "Forward (each object with its own shader)",
+        "G-buffer world position (x red, y green, z blue; lines every 10 units)",
+        "G-buffer normals (0.5 + 0.5 n: facing up is green)",
+        "G-buffer albedo (base colour, unlit)",
+        "G-buffer targets and depth",
+        "Deferred lighting (one full-screen pass over the G-buffer)",
+    };
     const int index = static_cast<int>(view);
     return "View " + std::to_string(index + 1) + "/" + std::to_string(DeferredViewCount) + ": " + names[index] +
            "   (Tab: next view)";
@@ -105,7 +110,7 @@ void SceneA03S04::BuildViews() {
     GBufferViewShader->SetFloat("DistanceMax", DepthViewRange.y);
 
     // Position, normal and albedo targets, then depth, on units 0-3.
-    ViewQuad = std::make_shared<ScreenQuad>(MainCamera, GBufferViewShader);
+    ViewQuad = std::make_shared<FullScreenQuad>(MainCamera, GBufferViewShader);
     for (const auto& target : GBuffer->ColorTextures) ViewQuad->Textures.push_back(target);
     ViewQuad->Textures.push_back(GBuffer->DepthTexture);
     for (const auto& shader : {GBufferViewShader, LightingShader})

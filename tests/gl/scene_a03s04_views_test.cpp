@@ -13,6 +13,7 @@
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
+#include "mesh/Mesh.h"
 #include "mesh/Skybox.h"
 #include "scenes/SceneA03S04.h"
 #include "terrain/HeightMap.h"
@@ -49,23 +50,22 @@ std::string HillyTerrain() {
 
 using Frame = std::vector<unsigned char>;
 
-// RGBA float texels of a G-buffer target, bottom row first like the frame.
-std::vector<float> Texels(const Texture& texture, GLenum format, int channels) {
-    std::vector<float> texels(static_cast<size_t>(W) * H * static_cast<size_t>(channels));
+// RGBA float texels of a G-buffer colour target, bottom row first like the frame.
+std::vector<float> Texels(const Texture& texture) {
+    std::vector<float> texels(static_cast<size_t>(W) * H * 4);
     glBindTexture(GL_TEXTURE_2D, texture.Id);
-    glGetTexImage(GL_TEXTURE_2D, 0, format, GL_FLOAT, texels.data());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return texels;
 }
 
 struct GBufferContents {
-    std::vector<float> Position, Normal, Albedo, Depth;
+    std::vector<float> Position, Normal, Albedo;
 
     explicit GBufferContents(const GeometryBuffer& gbuffer)
-        : Position(Texels(*gbuffer.ColorTextures[0], GL_RGBA, 4)),
-          Normal(Texels(*gbuffer.ColorTextures[1], GL_RGBA, 4)),
-          Albedo(Texels(*gbuffer.ColorTextures[2], GL_RGBA, 4)),
-          Depth(Texels(*gbuffer.DepthTexture, GL_DEPTH_COMPONENT, 1)) {}
+        : Position(Texels(*gbuffer.ColorTextures[0])),
+          Normal(Texels(*gbuffer.ColorTextures[1])),
+          Albedo(Texels(*gbuffer.ColorTextures[2])) {}
 
     int Material(size_t pixel) const { return static_cast<int>(std::lround(Normal[4 * pixel + 3])); }
     glm::vec3 At(const std::vector<float>& target, size_t pixel) const {
@@ -156,10 +156,14 @@ TEST(DeferredViewsReentry, LeavingTheSceneAndComingBackStartsAtForward) {
     EXPECT_EQ(first->CurrentView(), DeferredView::Forward);
     for (int press = 0; press < 3; ++press) first->InputController->OnKey(MainWindow, GLFW_KEY_TAB, 0, GLFW_PRESS, 0);
     EXPECT_EQ(first->CurrentView(), DeferredView::Albedo);
+    const std::array<GLuint, 2> programs{first->GBufferViewShader->Program, first->LightingShader->Program};
+    const GLuint quadVertexArray = static_cast<const StaticMesh&>(*first->ViewQuad->ObjectMesh).Vao.Id;
     first.reset();
 
     ChangeScene(2);
     RetiredScene.reset();
+    for (GLuint program : programs) EXPECT_FALSE(glIsProgram(program)) << "view shaders released with the scene";
+    EXPECT_FALSE(glIsVertexArray(quadVertexArray));
     ChangeScene(4);
     auto second = std::dynamic_pointer_cast<SceneA03S04>(CurrentScene);
     ASSERT_NE(second, nullptr);
@@ -475,7 +479,7 @@ TEST_P(DeferredLightingFaults, FallOutsideTheTolerance) {
 // Rewrites every texel (normal xyz, material w) of the G-buffer's normal target.
 void RewriteNormals(SceneA03S04& scene, const std::function<void(float* texel)>& rewrite) {
     const Texture& target = *scene.GBuffer->ColorTextures[1];
-    std::vector<float> normals = Texels(target, GL_RGBA, 4);
+    std::vector<float> normals = Texels(target);
     for (size_t k = 0; k < normals.size(); k += 4) rewrite(&normals[k]);
     glBindTexture(GL_TEXTURE_2D, target.Id);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_FLOAT, normals.data());
