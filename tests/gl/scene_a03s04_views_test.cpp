@@ -400,7 +400,9 @@ TEST_F(DeferredViews, GridShowsPositionNormalsAlbedoAndLinearDepthAtHalfSize) {
 // at least 99.9% of the pixels within 2 levels on every channel, and a mean
 // gap below 0.25 levels. The faintest light term, the blue point light's
 // ambient (0.1 x the base colour's blue), alone moves most covered pixels by
-// more than that (see the faults below).
+// more than that (see the faults below). (This window has one sample per
+// pixel; the program's has four, where silhouette edges differ as well,
+// the G-buffer having one.)
 constexpr float MatchLevels = 2.0f;
 constexpr double MatchShare = 0.999;
 constexpr double MatchMeanGap = 0.25;
