@@ -125,6 +125,8 @@ void GeometryBuffer::Bind() {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
     for (const auto& texture : ColorTextures) texture->Bind(0);
     DepthTexture->Bind(0);
+    BlendWasEnabled = glIsEnabled(GL_BLEND) == GL_TRUE;
+    glDisable(GL_BLEND);
 }
 
 void GeometryBuffer::Clear() {
@@ -137,4 +139,5 @@ void GeometryBuffer::Unbind() {
     for (const auto& texture : ColorTextures) texture->Unbind();
     DepthTexture->Unbind();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (BlendWasEnabled) glEnable(GL_BLEND);
 }

@@ -72,13 +72,19 @@ public:
     GeometryBuffer& operator=(const GeometryBuffer&) = delete;
 
     // Draw target; its four textures go to unit 0 in turn (depth last).
+    // Blending is off until Unbind: the targets hold data (a material id or
+    // a weight may sit in alpha), which must replace what was there.
     void Bind();
     // Opaque black colour and depth 1 (there is no stencil).
     void Clear();
+    // Back to the window, with blending as it was before Bind.
     void Unbind();
 
     GLuint Id = 0;
     std::array<std::shared_ptr<RenderTexture>, 3> ColorTextures;
     std::shared_ptr<RenderTexture> DepthTexture;
     std::array<GLenum, 3> DrawBuffers{GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+
+private:
+    bool BlendWasEnabled = false;
 };

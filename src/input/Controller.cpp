@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "app/Scene.h"
 #include "scenes/SceneA02S03.h"
+#include "scenes/SceneA03S04.h"
 
 CallbackRegistry<GLFWwindow*, int, int, int, int> KeyCallbacks;
 CallbackRegistry<GLFWwindow*, double, double> CursorPosCallbacks;
@@ -114,6 +115,7 @@ void DemoController::OnKey(GLFWwindow* window, int key, int, int action, int) {
             break;
         case GLFW_KEY_TAB:
             if (auto scene = std::dynamic_pointer_cast<SceneA02S03>(CurrentScene)) scene->CycleEffect();
+            if (auto scene = std::dynamic_pointer_cast<SceneA03S04>(CurrentScene)) scene->CycleView();
             break;
         default:
             break;

@@ -2,12 +2,71 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "scenes/PerlinTerrain.h"
 #include "terrain/HeightMap.h"
+
+namespace {
+
+// A rectangle that its vertex stage ("FullScreen.vs") stretches over the
+// whole window, so it needs no camera or transform uniforms: only its
+// shader and its textures, on units 0, 1, 2, ...
+class FullScreenQuad : public Rectangle {
+public:
+    using Rectangle::Rectangle;
+    void Render() override {
+        ObjectShader->Use();
+        BindTextures();
+        ObjectMesh->Draw();
+        PostRender();
+    }
+};
+
+// World height above which nothing of the scene stands: the guns' tops are below it.
+constexpr float SceneTop = 50.0f;
+
+// Share of the position box's size added on every side.
+constexpr float PositionBoxMargin = 0.05f;
+
+// Value of "View" in "GBufferView.fs" for the views that shader draws.
+int GBufferViewMode(DeferredView view) { return static_cast<int>(view) - static_cast<int>(DeferredView::Position); }
+
+}  // namespace
+
+std::string DeferredViewName(DeferredView view) {
+    const char* names[DeferredViewCount] = {
+        "Forward (each object with its own shader)",
+        "G-buffer world position (x red, y green, z blue; lines every 10 units)",
+        "G-buffer normals (0.5 + 0.5 n: facing up is green)",
+        "G-buffer albedo (base colour, unlit)",
+        "G-buffer targets and depth",
+        "Deferred lighting (one full-screen pass over the G-buffer)",
+    };
+    const int index = static_cast<int>(view);
+    return "View " + std::to_string(index + 1) + "/" + std::to_string(DeferredViewCount) + ": " + names[index] +
+           "   (Tab: next view)";
+}
+
+PositionBox TerrainPositionBox(const std::vector<float>& heights, const HeightMapInfo& info, const glm::vec3& position,
+                               float top) {
+    const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+    const float halfWidth = 0.5f * static_cast<float>(info.Columns - 1) * info.CellSpacing;
+    const float halfDepth = 0.5f * static_cast<float>(info.Rows - 1) * info.CellSpacing;
+    PositionBox box;
+    box.Min = position + glm::vec3(-halfWidth, heights.empty() ? 0.0f : *low, -halfDepth);
+    box.Max = position + glm::vec3(halfWidth, heights.empty() ? 0.0f : *high, halfDepth);
+    box.Max.y = std::max(box.Max.y, top);
+    // A margin, so that the lowest ground and the box's edges keep some colour.
+    const glm::vec3 margin = (box.Max - box.Min) * PositionBoxMargin;
+    box.Min -= margin;
+    box.Max += margin;
+    return box;
+}
 
 void SceneA03S04::Init() {
     Scene::Init();
@@ -17,7 +76,10 @@ void SceneA03S04::Init() {
     DeferredShader = std::make_shared<Shader>(
         ShaderCombo::VertexFragment,
         std::vector<std::string>{"Resources/Shaders/Deferred.vs", "Resources/Shaders/Deferred.fs"});
+    // The terrain's ground textures (units 1-4) for its base colour.
+    for (int unit = 1; unit <= 4; ++unit) DeferredShader->SetImageTexture(unit);
     RimShader = CreateBlinnPhongRimShader();
+    BuildViews();
 
     for (int x = 0; x <= 300; x += 100)
         for (int z = 0; z <= 300; z += 100) {
@@ -28,29 +90,94 @@ void SceneA03S04::Init() {
 
     auto terrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
     Terrain = CreateObject<HeightMap>(MainCamera, terrainShader);
-    if (Terrain->Load(PerlinTerrainInfo(TerrainFile))) {
+    const HeightMapInfo terrainInfo = PerlinTerrainInfo(TerrainFile);
+    if (Terrain->Load(terrainInfo)) {
         Terrain->Transform->Position = glm::vec3(100.0f, -200.0f, 100.0f);
         LiftCamerasClearOf(*Terrain, {MainCamera});
+        PositionView = TerrainPositionBox(static_cast<const SMHeightMap&>(*Terrain->ObjectMesh).Heights, terrainInfo,
+                                          Terrain->Transform->Position, SceneTop);
         Lights->AddPointLight(glm::vec3(100.0f, 100.0f, 100.0f), glm::vec3(0.0f, 0.0f, 1.0f), 0.1f, 1.0f);
         Lights->AddShader(RimShader);
         Lights->AddShader(terrainShader);
+        Lights->AddShader(LightingShader);
     }
+}
+
+void SceneA03S04::BuildViews() {
+    GBufferViewShader = std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/GBufferView.fs");
+    LightingShader = std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/DeferredLighting.fs");
+    GBufferViewShader->Use();
+    GBufferViewShader->SetFloat("DistanceMin", DepthViewRange.x);
+    GBufferViewShader->SetFloat("DistanceMax", DepthViewRange.y);
+
+    // Position, normal and albedo targets, then depth, on units 0-3.
+    ViewQuad = std::make_shared<FullScreenQuad>(MainCamera, GBufferViewShader);
+    for (const auto& target : GBuffer->ColorTextures) ViewQuad->Textures.push_back(target);
+    ViewQuad->Textures.push_back(GBuffer->DepthTexture);
+    for (const auto& shader : {GBufferViewShader, LightingShader})
+        for (size_t unit = 0; unit < ViewQuad->Textures.size(); ++unit)
+            shader->SetImageTexture(static_cast<int>(unit));
+
+    ViewIndex = static_cast<int>(DeferredView::Forward);
+    ViewLabel = CreateLabel(DeferredViewName(CurrentView()), {0, 24}, {-900.0f, -532.0f});
+    const char* captions[4] = {"World position", "Normal", "Albedo", "Depth (near light, far dark)"};
+    const glm::vec2 corners[4] = {{-940.0f, 500.0f}, {20.0f, 500.0f}, {-940.0f, -40.0f}, {20.0f, -40.0f}};
+    for (size_t i = 0; i < GridLabels.size(); ++i) GridLabels[i] = CreateLabel(captions[i], {0, 30}, corners[i]);
 }
 
 void SceneA03S04::Update() {
     Scene::Update();
     FollowCamera(*Sky);
+    LightingShader->Use();
+    LightingShader->SetVec3("CameraPos", MainCamera->Transform->Position);
+    GBufferViewShader->Use();
+    GBufferViewShader->SetMat4("Projection", MainCamera->Projection);
+    GBufferViewShader->SetVec3("PositionMin", PositionView.Min);
+    GBufferViewShader->SetVec3("PositionMax", PositionView.Max);
     Lights->UpdateShaders();
 }
 
 void SceneA03S04::Render() {
+    RenderGeometryPass();
+    glUseProgram(0);
+
+    const DeferredView view = CurrentView();
+    switch (view) {
+        case DeferredView::Forward:
+            for (const auto& object : Objects) object->Render();
+            break;
+        case DeferredView::Lighting:
+            // Only the sky is drawn forward; the lighting pass fills in every surface.
+            Sky->Render();
+            ViewQuad->Render();
+            break;
+        default:
+            GBufferViewShader->Use();
+            GBufferViewShader->SetInt("View", GBufferViewMode(view));
+            ViewQuad->Render();
+            break;
+    }
+
+    const bool grid = view == DeferredView::Targets;
+    for (const auto& label : Labels)
+        if (grid || std::find(GridLabels.begin(), GridLabels.end(), label) == GridLabels.end()) label->Draw();
+}
+
+void SceneA03S04::RenderGeometryPass() {
     DeferredShader->Use();
     GBuffer->Bind();
     GBuffer->Clear();
-    for (const auto& object : Objects) object->RenderWith(*DeferredShader);
+    for (const auto& object : Objects) {
+        DeferredShader->SetInt("Material", object == Sky       ? NoSurface
+                                           : object == Terrain ? TerrainMaterial
+                                                               : ModelMaterial);
+        object->RenderWith(*DeferredShader);
+    }
     GBuffer->Unbind();
-    glUseProgram(0);
+}
 
-    for (const auto& object : Objects) object->Render();
-    for (const auto& label : Labels) label->Draw();
+void SceneA03S04::CycleView() {
+    ViewIndex = (ViewIndex + 1) % DeferredViewCount;
+    ViewQuad->ObjectShader = CurrentView() == DeferredView::Lighting ? LightingShader : GBufferViewShader;
+    ViewLabel->Text = DeferredViewName(CurrentView());
 }

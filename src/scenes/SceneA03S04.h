@@ -1,22 +1,64 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "app/Scene.h"
 
 class GeometryBuffer;
 class HeightMap;
+struct HeightMapInfo;
+class Rectangle;
 class Skybox;
 
-// Deferred rendering's geometry pass: every object is drawn with one shader
-// into a G-buffer (three RGBA16F targets and depth), then forward-rendered
-// to the window. A 4 x 4 grid of guns over the terrain, lit by the sun and a
-// blue point light.
+// What scene 4 shows; Tab steps through them in this order.
+enum class DeferredView {
+    Forward,   // every object drawn again with its own shader (the default)
+    Position,  // G-buffer world positions
+    Normals,   // G-buffer normals
+    Albedo,    // G-buffer base colours
+    Targets,   // the three targets and the depth in a 2 x 2 grid
+    Lighting,  // a full-screen lighting pass over the G-buffer
+};
+inline constexpr int DeferredViewCount = 6;
+
+// Text of the label naming a view.
+std::string DeferredViewName(DeferredView view);
+
+// World box shown from black to full colour in the position view (x red, y green, z blue).
+struct PositionBox {
+    glm::vec3 Min;
+    glm::vec3 Max;
+};
+
+// The terrain's footprint across, and its heights (as loaded, before
+// `position` moves them) from lowest to highest, the top raised to at least
+// `top`, so everything standing on or above the ground stays in colour; a
+// small margin on every side keeps the extremes off black and full colour.
+PositionBox TerrainPositionBox(const std::vector<float>& heights, const HeightMapInfo& info, const glm::vec3& position,
+                               float top);
+
+// Deferred rendering: every object is drawn with one shader into a G-buffer
+// (three RGBA16F targets and depth), then, by default, forward-rendered to
+// the window. Tab shows the G-buffer's targets instead, or lights the scene
+// from them in one full-screen pass. A 4 x 4 grid of guns over the terrain,
+// lit by the sun and a blue point light.
 class SceneA03S04 : public Scene {
 public:
     void Init() override;
     void Update() override;
     void Render() override;
+    // Steps to the next view (Tab), wrapping after the last.
+    void CycleView();
+    DeferredView CurrentView() const { return static_cast<DeferredView>(ViewIndex); }
+
+    // Material ids the geometry pass stores with each normal.
+    static constexpr int NoSurface = 0;        // the sky
+    static constexpr int ModelMaterial = 1;    // models lit by the rim shader
+    static constexpr int TerrainMaterial = 2;  // the height-map terrain
 
     std::shared_ptr<Shader> DeferredShader;
     std::shared_ptr<Shader> RimShader;
@@ -25,4 +67,25 @@ public:
     std::shared_ptr<HeightMap> Terrain;
     // Height file of the terrain; read by Init.
     std::string TerrainFile = "Resources/Textures/Generated/PerlinMap.raw";
+
+    // The views other than forward draw this window-filling quad (not in
+    // Objects), which samples the G-buffer's targets and depth on units 0-3.
+    std::shared_ptr<Rectangle> ViewQuad;
+    std::shared_ptr<Shader> GBufferViewShader;  // position, normals, albedo, grid
+    std::shared_ptr<Shader> LightingShader;     // deferred lighting
+    int ViewIndex = 0;
+    std::shared_ptr<TextLabel> ViewLabel;                 // under the title, in Labels
+    std::array<std::shared_ptr<TextLabel>, 4> GridLabels;  // quadrant captions, drawn in the grid view only
+
+    // World box the position view spreads from black to full colour; the
+    // terrain's once it has loaded (see TerrainPositionBox).
+    PositionBox PositionView{{-100.0f, -100.0f, -100.0f}, {400.0f, 100.0f, 400.0f}};
+    // Eye distances shown from white to black in the depth view: from the eye
+    // to the far side of the terrain; the sky lies beyond, black.
+    static constexpr glm::vec2 DepthViewRange{0.0f, 1000.0f};
+
+private:
+    // The two full-screen shaders, the quad sampling the G-buffer and the labels.
+    void BuildViews();
+    void RenderGeometryPass();
 };

@@ -270,7 +270,9 @@ TEST_F(DeferredScene, SkyThenSixteenGunsInGridOrderThenTerrainWithABluePointLigh
     ASSERT_NE(scene->Lights->PointLights[0], nullptr);
     EXPECT_EQ(scene->Lights->PointLights[0]->Position, glm::vec3(100.0f));
     EXPECT_EQ(scene->Lights->PointLights[0]->Color, glm::vec3(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(scene->Lights->Shaders.size(), 2u) << "rim and terrain; never the deferred shader";
+    ASSERT_EQ(scene->Lights->Shaders.size(), 3u) << "rim, terrain and deferred lighting; never the deferred shader";
+    EXPECT_EQ(scene->Lights->Shaders[0].lock(), scene->RimShader);
+    EXPECT_EQ(scene->Lights->Shaders[2].lock(), scene->LightingShader);
 }
 
 TEST_F(DeferredScene, GeometryPassFillsTheGBufferThenTheWorldIsDrawnToTheWindow) {
