@@ -129,7 +129,7 @@ std::string UsageText() {
            "  W/A/S/D/Q/E  fly the camera (Left Shift: five times faster); mouse turns it\n"
            "  X            toggle wireframe\n"
            "  C            toggle the cursor\n"
-           "  Tab          next post-processing effect (scene 5)\n"
+           "  Tab          next post-processing effect (scene 5), next G-buffer view (scene 4)\n"
            "  F1           toggle the frame-time overlay\n"
            "  F12          save the frame as a PNG in screenshots/\n"
            "  Escape       quit\n";

@@ -75,9 +75,7 @@ protected:
     void SetUp() override {
         Work = MakeWorkFolder();
         Log = (Work / "program.log").string();
-        // Leak checking is off in the child: unloading the GL driver at exit
-        // leaves allocations LeakSanitizer cannot attribute.
-        const std::string start = "(cd " + Work.string() + " && ASAN_OPTIONS=detect_leaks=0 " +
+        const std::string start = "(cd " + Work.string() + " && " +
                                   std::string(RENDERDEMO_BINARY) + " > " + Log + " 2>&1 < /dev/null; echo $? > " +
                                   Log + ".rc) &";
         ASSERT_EQ(std::system(start.c_str()), 0);
