@@ -60,7 +60,7 @@ std::vector<unsigned char> Shot(const std::string& window) {
 
 // Share of pixels whose colour moved by more than 24 levels in a channel.
 double ChangedShare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-    if (a.size() != b.size() || a.empty()) return 1.0;
+    if (a.size() != b.size() || a.empty()) return 0.0;  // no window to compare
     size_t changed = 0;
     for (size_t i = 0; i + 2 < a.size(); i += 3) {
         bool moved = false;
@@ -145,6 +145,7 @@ TEST_F(KeyTaps, EveryShortTapShowsOnScreen) {
         const std::vector<unsigned char> before = SettledShot();
         Tap(key);
         EXPECT_TRUE(PictureChanges(before, 60.0)) << "tap of " << key << " did not change the picture";
+        ASSERT_TRUE(ExitCode().empty()) << "program ended after the tap of " << key << ":\n" << Shell("cat " + Log);
     }
     // C shows the cursor, which a screenshot of the window does not hold; the
     // program must still answer the next key after it.
