@@ -5,7 +5,8 @@
 #include "gpu/Texture.h"
 #include "input/Camera.h"
 
-void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float dt) {
+void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float frameTime) {
+    const float dt = ParticleStep(frameTime);
     for (size_t i = 0; i < particles.size(); ++i) {
         particles[i].Advance(dt);
         positions[i] = particles[i].Position;

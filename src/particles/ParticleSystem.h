@@ -11,9 +11,10 @@ class Camera;
 class Shader;
 class Texture;
 
-// Advances every particle by dt (respawning the expired ones) and copies
-// the resulting positions into `positions`, index for index.
-void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float dt);
+// Advances every particle by the step for a frame of `frameTime` seconds
+// (ParticleStep), respawning the expired ones, and copies the resulting
+// positions into `positions`, index for index.
+void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float frameTime);
 
 // A random point of the (2 spreadX) x (2 spreadZ) square centred on `origin`,
 // at its height; x is drawn first, then z.
@@ -35,7 +36,8 @@ public:
 
     // CreateParticles, then the position buffer and its attribute (location 0).
     void Build();
-    // Moves every particle, uploads the positions, sets "CameraPos" (program left current).
+    // Moves every particle by at most MaxParticleStep, uploads the positions,
+    // sets "CameraPos" (program left current).
     void Update(float dt);
     // One point per particle, blended over the scene without writing depth.
     void Draw();

@@ -256,12 +256,36 @@ TEST_F(GpuParticles, SimulateAdvancesAgesAndRespawnsEveryParticle) {
     EXPECT_LT(check(0.0f, "zero step"), ParticleSystem_GPU::ParticleCount / 1000) << "only those born without life restart";
 
     SetUp();
-    system->SetTimeStep(0.5f);
-    EXPECT_EQ(system->VelocityLifeChange, glm::vec4(0.0f, -4.9f, 0.0f, 0.5f));
+    system->VelocityLifeChange = VelocityLifeChangeFor(system->Gravity, 0.5f);  // longer than a frame's step
     system->Simulate();
     const size_t respawned = check(0.5f, "half a second");
     EXPECT_GT(respawned, 0u);
     EXPECT_LT(respawned, ParticleSystem_GPU::ParticleCount / 10) << "about 5% had less than half a second left";
+}
+
+// Frames of five seconds advance the fountain by one short step each: it
+// rises above the emitter instead of restarting there or falling far below.
+TEST_F(GpuParticles, FountainRisesAboveTheEmitterAtFiveSecondFrames) {
+    system->SetTimeStep(5.0f);
+    EXPECT_EQ(system->VelocityLifeChange, VelocityLifeChangeFor(system->Gravity, MaxParticleStep));
+    const int frames = 10;
+    for (int frame = 0; frame < frames; ++frame) system->Simulate();
+
+    // Launched at 30-50 units/s, a particle that has not restarted is at
+    // least 30 t - 4.9 t^2 above the emitter after t seconds of steps.
+    const float t = frames * MaxParticleStep;
+    const float lowestRise = 30.0f * t - 4.9f * t * t;
+    const float emitterY = system->EmitterOrigin.y;
+    size_t risen = 0, atEmitter = 0, below = 0;
+    for (const glm::vec4& p : Read(*system->PositionBuffer)) {
+        risen += p.y >= emitterY + lowestRise - 1e-3f;
+        atEmitter += p.y == emitterY;
+        below += p.y < emitterY;
+    }
+    const size_t count = ParticleSystem_GPU::ParticleCount;
+    EXPECT_GT(risen, count * 95 / 100) << "all but those whose life ran out within " << t << " s";
+    EXPECT_LT(atEmitter, count * 5 / 100) << "restarted: life under " << t << " s of 0-10";
+    EXPECT_EQ(below, 0u);
 }
 
 TEST_F(GpuParticles, DrawShowsLiveParticlesOnlyAndRestoresState) {

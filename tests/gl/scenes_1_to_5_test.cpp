@@ -239,7 +239,7 @@ TEST_F(SceneSwitch, GpuParticleSceneStepsTheSimulationWithTheFrameTime) {
 
     RunFrame();
     EXPECT_EQ(scene->Particles->VelocityLifeChange,
-              VelocityLifeChangeFor(glm::vec3(0.0f, -9.8f, 0.0f), scene->SceneRenderer->DeltaTime));
+              VelocityLifeChangeFor(glm::vec3(0.0f, -9.8f, 0.0f), ParticleStep(scene->SceneRenderer->DeltaTime)));
     EXPECT_GT(scene->Particles->VelocityLifeChange.w, 0.0f);
     ExpectBackOnTheWindow("after the particles");
     EXPECT_TRUE(scene->Lights->Shaders.empty());
