@@ -40,6 +40,7 @@ public:
     // sets "CameraPos" (program left current).
     void Update(float dt);
     // One point per particle, blended over the scene without writing depth.
+    // Sets "EmitterOrigin" (Origin) and "FlameHeight" for the sprite shading.
     void Draw();
 
     VertexArray VertexArrayObject;
@@ -52,15 +53,22 @@ public:
     std::vector<Particle> Particles;
     std::vector<glm::vec3> Positions;
     glm::vec3 Origin;
+    // Above 0, the sprites are shaded as flame over this height above Origin:
+    // yellow-white at the base, turning red, fading and shrinking as they rise.
+    float FlameHeight = 0.0f;
 
 protected:
     ~ParticleSystem() = default;
 };
 
-// A fountain of fire rising from the origin.
+// How high a fire particle can rise: 8.125 units/s at most, slowed by
+// 2 units/s^2, for at most 1.125 s.
+inline constexpr float BonfireFlameHeight = 8.125f * 1.125f - 0.5f * 2.0f * 1.125f * 1.125f;
+
+// A fountain of fire rising from the origin, shaded as flame up to BonfireFlameHeight.
 class PSBonfire final : public ParticleSystem {
 public:
-    using ParticleSystem::ParticleSystem;
+    PSBonfire(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const glm::vec3& origin);
     void CreateParticles() override;
 };
 
