@@ -26,7 +26,7 @@ void main() {
         // The fountain fans out as it rises; sprites that shrink and fade
         // faster than it widens taper it to a tongue of flame.
         VertexTint = vec4(colour, exp(-7.0 * h));
-        VertexSize = 0.25 + 2.5 * pow(1.0 - h, 2.0);
+        VertexSize = 0.2 + 0.9 * pow(1.0 - h, 2.0);
     } else {
         VertexTint = vec4(1.0);
         VertexSize = 0.6;
