@@ -27,9 +27,9 @@
 #include "app/Random.h"
 #include "app/Scene.h"
 #include "gpu/Shader.h"
+#include "input/Camera.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
-#include "input/Camera.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystem_GPU.h"
 #include "scenes/SceneA01S01.h"
@@ -38,8 +38,8 @@
 #include "scenes/SceneA02S03.h"
 #include "scenes/SceneA03S02.h"
 #include "scenes/SceneA03S03.h"
-#include "scenes/SceneTesting.h"
 #include "scenes/SceneFactory.h"
+#include "scenes/SceneTesting.h"
 #include "terrain/PerlinNoise.h"
 
 namespace fs = std::filesystem;
@@ -104,7 +104,6 @@ std::vector<unsigned char> Thumbnail(const Frame& frame) {
     return thumb;
 }
 
-
 }  // namespace
 
 // ---- The fixed resources every scene reads ----
@@ -112,7 +111,8 @@ std::vector<unsigned char> Thumbnail(const Frame& frame) {
 namespace {
 
 // Seed of the noise terrain that the frame-buffer, shadow and deferred scenes
-// load and that the noise scene generates here.
+// load and that the noise scene generates here: one whose hills leave the
+// frame-buffer scene's quad in view of the start camera.
 constexpr std::int32_t TerrainSeed = 1700000197;
 std::int32_t PinnedSeed() { return TerrainSeed; }
 
@@ -146,8 +146,7 @@ public:
     fs::path Previous, Root;
 };
 
-FixedResources* const Resources =
-    static_cast<FixedResources*>(::testing::AddGlobalTestEnvironment(new FixedResources));
+::testing::Environment* const InFixedResources = ::testing::AddGlobalTestEnvironment(new FixedResources);
 
 }  // namespace
 
@@ -215,10 +214,17 @@ void SettleGpuParticles(Scene& scene) {
     UpdateBeforeStart(scene, 90, [&] { particles.Simulate(); });
 }
 
+// Every scene, in id order.
 const SceneInfo Scenes[] = {
-    {0, "TestBench"},     {1, "ShadowMapping"},         {2, "CpuParticles", SettleCpuParticles},
-    {3, "GpuParticles", SettleGpuParticles}, {4, "DeferredRendering"},    {5, "FrameBuffer"},
-    {6, "Outline"},       {7, "HeightMapTerrain"},      {8, "NoiseTerrain"},
+    {0, "TestBench"},
+    {1, "ShadowMapping"},
+    {2, "CpuParticles", SettleCpuParticles},
+    {3, "GpuParticles", SettleGpuParticles},
+    {4, "DeferredRendering"},
+    {5, "FrameBuffer"},
+    {6, "Outline"},
+    {7, "HeightMapTerrain"},
+    {8, "NoiseTerrain"},
     {9, "FogAnd3DTextures"},
 };
 
@@ -270,7 +276,6 @@ std::string RowName(int id) { return "Scene" + std::to_string(id) + "_" + InfoOf
 
 }  // namespace
 
-
 // ---- What each scene's technique promises ----
 
 namespace {
@@ -294,126 +299,6 @@ glm::vec3 MeanColour(const Frame& frame, int x0, int y0, int x1, int y1) {
             sum += glm::vec3(p.R, p.G, p.B);
         }
     return sum / static_cast<float>((x1 - x0) * (y1 - y0));
-}
-
-// ---- 6: the gun's red stencil outline, scissored to a band of the window ----
-
-void OutlineHugsTheGunInsideTheScissorBand(Scene& base, const Frame& frame) {
-    auto& scene = static_cast<SceneA01S01&>(base);
-    EXPECT_EQ(scene.Objects.size(), 1u) << "only the sky is in the object list";
-    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
-    GLint writeMask = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
-    EXPECT_EQ(writeMask & 0xFF, 0xFF) << "the next frame's stencil clear must work";
-
-    // Outside the band only the title (bottom left) may be drawn.
-    for (int y : {0, 20, 99, 980, 1040, 1079})
-        for (int x = 0; x < Width; x += 3) {
-            const bool titleArea = y < 100 && x < 500;
-            if (!titleArea) {
-                ASSERT_TRUE(IsBlack(frame.At(x, y))) << x << "," << y;
-            }
-        }
-    bool titleDrawn = false;
-    for (int y = 40; y < 90 && !titleDrawn; ++y)
-        for (int x = 60; x < 300 && !titleDrawn; ++x) titleDrawn = frame.At(x, y).R > 200;
-    EXPECT_TRUE(titleDrawn);
-
-    // The gun alone, drawn the same way, gives its own pixels.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    scene.Gun->Render();
-    const Frame gunOnly = ReadFrame();
-    int redPixels = 0, redOnGun = 0;
-    int gunMinX = Width, gunMaxX = -1, redMinX = Width, redMaxX = -1;
-    for (int y = 100; y < 980; ++y)
-        for (int x = 0; x < Width; ++x) {
-            const bool gun = !IsBlack(gunOnly.At(x, y));
-            if (gun) {
-                gunMinX = std::min(gunMinX, x);
-                gunMaxX = std::max(gunMaxX, x);
-            }
-            if (!IsRed(frame.At(x, y)) || IsRed(gunOnly.At(x, y))) continue;
-            ++redPixels;
-            redOnGun += gun;
-            redMinX = std::min(redMinX, x);
-            redMaxX = std::max(redMaxX, x);
-        }
-    EXPECT_GT(redPixels, 2000) << "a visible outline";
-    EXPECT_EQ(redOnGun, 0) << "the outline never covers the gun";
-    EXPECT_GE(redMinX, gunMinX - 30) << "the outline hugs the silhouette";
-    EXPECT_LE(redMaxX, gunMaxX + 30);
-}
-
-// ---- 9: fog, and guns carved from striped and checkered 3D textures ----
-
-// Red-and-white pattern pixels within a box, and how often the pattern
-// switches between red and white along rows and along columns (across the
-// filtered edge between two cells, not across a gap of other colours).
-struct Pattern {
-    int Red = 0, White = 0, SwitchesAlongRows = 0, SwitchesAlongColumns = 0;
-};
-Pattern PatternIn(const Frame& frame, int x0, int y0, int x1, int y1) {
-    auto kind = [&](int x, int y) {
-        const Rgb p = frame.At(x, y);
-        if (p.R > 180 && p.G < 90 && p.B < 90) return 1;
-        if (p.R > 200 && p.G > 200 && p.B > 200) return 2;
-        return 0;
-    };
-    // Switches along a line of pixels, `at(i)` giving the kind of the i-th.
-    auto switches = [](int length, const auto& at) {
-        int count = 0, last = 0, gap = 0;
-        for (int i = 0; i < length; ++i) {
-            const int k = at(i);
-            if (k == 0) {
-                if (++gap > 4) last = 0;
-                continue;
-            }
-            count += last != 0 && last != k;
-            last = k;
-            gap = 0;
-        }
-        return count;
-    };
-    Pattern pattern;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const int k = kind(x, y);
-            pattern.Red += k == 1;
-            pattern.White += k == 2;
-        }
-    for (int y = y0; y < y1; ++y) pattern.SwitchesAlongRows += switches(x1 - x0, [&](int i) { return kind(x0 + i, y); });
-    for (int x = x0; x < x1; ++x)
-        pattern.SwitchesAlongColumns += switches(y1 - y0, [&](int i) { return kind(x, y0 + i); });
-    return pattern;
-}
-
-void FogThickensWithDistanceAndStripesAndCheckersShow(Scene& base, const Frame& frame) {
-    auto& scene = static_cast<SceneA01S04&>(base);
-
-    // The striped gun (left of centre) changes colour across its bands,
-    // which run along the barrel; the checkered one (right) both ways.
-    const Pattern stripes = PatternIn(frame, 0, 150, Width / 2, 540);
-    const Pattern checker = PatternIn(frame, Width / 2, 150, Width, 540);
-    for (const Pattern& p : {stripes, checker}) {
-        EXPECT_GT(p.Red, 3000);
-        EXPECT_GT(p.White, 3000);
-    }
-    EXPECT_GT(stripes.SwitchesAlongColumns, 3 * stripes.SwitchesAlongRows) << "bands";
-    EXPECT_GT(checker.SwitchesAlongRows, checker.SwitchesAlongColumns / 3) << "squares";
-    EXPECT_GT(checker.SwitchesAlongColumns, checker.SwitchesAlongRows / 3) << "squares";
-
-    // The rim-lit sphere at the frame centre, 200 units away, keeps its own
-    // colours; from 500 units further back the one there is nearly fog.
-    const glm::vec3 fog = glm::vec3(0.62f, 0.67f, 0.72f) * 255.0f;
-    auto distanceFromFog = [&](const Frame& f) {
-        return glm::length(MeanColour(f, Width / 2 - 4, Height / 2 - 4, Width / 2 + 5, Height / 2 + 5) - fog);
-    };
-    const float near = distanceFromFog(frame);
-    scene.MainCamera->Transform->Position.z += 500.0f;
-    const float far = distanceFromFog(RenderAt(StartTime + FrameStep));
-    EXPECT_GT(near, 30.0f);
-    EXPECT_LT(far, near / 4.0f);
 }
 
 // ---- 0: text labels that scroll ----
@@ -462,42 +347,6 @@ void MarqueesScrollWhileCaptionsStay(Scene& base, const Frame&) {
     }
     const auto [y0, y1] = rowsOf(*scene.HoverCaption);
     EXPECT_EQ(BestShift(before, after, y0, y1, 100), 0) << "a caption stays";
-}
-
-// ---- 7 and 8: terrain under the camera ----
-
-// Share of the lower half of the picture, seen from `eye` looking down by
-// `pitch` degrees, that shows something other than the sky.
-double TerrainShareLookingDown(Scene& scene, const glm::vec3& eye, float pitch) {
-    const float radians = glm::radians(pitch);
-    scene.MainCamera->Transform->Position = eye;
-    scene.MainCamera->Front = glm::vec3(0.0f, -std::sin(radians), -std::cos(radians));
-    const Frame frame = RenderAt(StartTime + FrameStep);
-    const Frame sky = SkyOnly(scene);
-    // By blocks of 16 x 16 pixels: where terrain and sky happen to have the
-    // same colour, single pixels may match, but not a third of a block.
-    int covered = 0, counted = 0;
-    for (int by = 0; by < Height / 2; by += 16)
-        for (int bx = 0; bx < Width; bx += 16) {
-            if (bx < 700 && by < 110) continue;  // the title
-            int differing = 0;
-            for (int y = by; y < by + 16; ++y)
-                for (int x = bx; x < bx + 16; ++x) differing += Difference(frame.At(x, y), sky.At(x, y)) > 24;
-            ++counted;
-            covered += differing * 3 > 16 * 16;
-        }
-    return static_cast<double>(covered) / counted;
-}
-
-// The height-map terrain lies below and around the start position.
-void HeightMapTerrainFillsTheLowerHalf(Scene& scene, const Frame&) {
-    EXPECT_GT(TerrainShareLookingDown(scene, scene.MainCamera->Transform->Position, 35.0f), 0.9);
-}
-
-// The noise terrain lies far below the start position, its highest point
-// (for the pinned seed) at y = -265: look at it from 65 units above that.
-void NoiseTerrainFillsTheLowerHalf(Scene& scene, const Frame&) {
-    EXPECT_GT(TerrainShareLookingDown(scene, glm::vec3(0.0f, -200.0f, 0.0f), 60.0f), 0.9);
 }
 
 // ---- 2: fire and snow from CPU particles ----
@@ -555,11 +404,10 @@ void SnowflakeSpritesShowOverTheSky(Scene& base, const Frame& frame) {
     };
     // Separate sprites: the connected groups of flake pixels, by size.
     std::vector<char> seen(static_cast<size_t>(Width) * Height, 0);
-    int groups = 0, wideGroups = 0;
+    int wideGroups = 0;
     for (int y = y0; y < Height; ++y)
         for (int x = 0; x < Width; ++x) {
             if (seen[static_cast<size_t>(y) * Width + x] || !flake(x, y)) continue;
-            ++groups;
             int minX = x, maxX = x, minY = y, maxY = y;
             std::vector<std::pair<int, int>> stack{{x, y}};
             seen[static_cast<size_t>(y) * Width + x] = 1;
@@ -641,6 +489,162 @@ void EveryEffectChangesTheQuadAsItShould(Scene& base, const Frame& frame) {
         EXPECT_GT(Mean(plain, shown, [](int a, int b) { return a - b; }), 2.0) << "effect " << effect;
     }
     renderWithEffect(0);
+}
+
+// ---- 6: the gun's red stencil outline, scissored to a band of the window ----
+
+void OutlineHugsTheGunInsideTheScissorBand(Scene& base, const Frame& frame) {
+    auto& scene = static_cast<SceneA01S01&>(base);
+    EXPECT_EQ(scene.Objects.size(), 1u) << "only the sky is in the object list";
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint writeMask = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
+    EXPECT_EQ(writeMask & 0xFF, 0xFF) << "the next frame's stencil clear must work";
+
+    // Outside the band only the title (bottom left) may be drawn.
+    for (int y : {0, 20, 99, 980, 1040, 1079})
+        for (int x = 0; x < Width; x += 3) {
+            const bool titleArea = y < 100 && x < 500;
+            if (!titleArea) {
+                ASSERT_TRUE(IsBlack(frame.At(x, y))) << x << "," << y;
+            }
+        }
+    bool titleDrawn = false;
+    for (int y = 40; y < 90 && !titleDrawn; ++y)
+        for (int x = 60; x < 300 && !titleDrawn; ++x) titleDrawn = frame.At(x, y).R > 200;
+    EXPECT_TRUE(titleDrawn);
+
+    // The gun alone, drawn the same way, gives its own pixels.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    scene.Gun->Render();
+    const Frame gunOnly = ReadFrame();
+    int redPixels = 0, redOnGun = 0;
+    int gunMinX = Width, gunMaxX = -1, redMinX = Width, redMaxX = -1;
+    for (int y = 100; y < 980; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const bool gun = !IsBlack(gunOnly.At(x, y));
+            if (gun) {
+                gunMinX = std::min(gunMinX, x);
+                gunMaxX = std::max(gunMaxX, x);
+            }
+            if (!IsRed(frame.At(x, y)) || IsRed(gunOnly.At(x, y))) continue;
+            ++redPixels;
+            redOnGun += gun;
+            redMinX = std::min(redMinX, x);
+            redMaxX = std::max(redMaxX, x);
+        }
+    EXPECT_GT(redPixels, 2000) << "a visible outline";
+    EXPECT_EQ(redOnGun, 0) << "the outline never covers the gun";
+    EXPECT_GE(redMinX, gunMinX - 30) << "the outline hugs the silhouette";
+    EXPECT_LE(redMaxX, gunMaxX + 30);
+}
+
+// ---- 7 and 8: terrain under the camera ----
+
+// Share of the lower half of the picture, seen from `eye` looking down by
+// `pitch` degrees, that shows something other than the sky.
+double TerrainShareLookingDown(Scene& scene, const glm::vec3& eye, float pitch) {
+    const float radians = glm::radians(pitch);
+    scene.MainCamera->Transform->Position = eye;
+    scene.MainCamera->Front = glm::vec3(0.0f, -std::sin(radians), -std::cos(radians));
+    const Frame frame = RenderAt(StartTime + FrameStep);
+    const Frame sky = SkyOnly(scene);
+    // By blocks of 16 x 16 pixels: where terrain and sky happen to have the
+    // same colour, single pixels may match, but not a third of a block.
+    int covered = 0, counted = 0;
+    for (int by = 0; by < Height / 2; by += 16)
+        for (int bx = 0; bx < Width; bx += 16) {
+            if (bx < 700 && by < 110) continue;  // the title
+            int differing = 0;
+            for (int y = by; y < by + 16; ++y)
+                for (int x = bx; x < bx + 16; ++x) differing += Difference(frame.At(x, y), sky.At(x, y)) > 24;
+            ++counted;
+            covered += differing * 3 > 16 * 16;
+        }
+    return static_cast<double>(covered) / counted;
+}
+
+// The height-map terrain lies below and around the start position.
+void HeightMapTerrainFillsTheLowerHalf(Scene& scene, const Frame&) {
+    EXPECT_GT(TerrainShareLookingDown(scene, scene.MainCamera->Transform->Position, 35.0f), 0.9);
+}
+
+// The noise terrain lies far below the start position, its highest point
+// (for the pinned seed) at y = -265: look at it from 65 units above that.
+void NoiseTerrainFillsTheLowerHalf(Scene& scene, const Frame&) {
+    EXPECT_GT(TerrainShareLookingDown(scene, glm::vec3(0.0f, -200.0f, 0.0f), 60.0f), 0.9);
+}
+
+// ---- 9: fog, and guns carved from striped and checkered 3D textures ----
+
+// Red-and-white pattern pixels within a box, and how often the pattern
+// switches between red and white along rows and along columns (across the
+// filtered edge between two cells, not across a gap of other colours).
+struct Pattern {
+    int Red = 0, White = 0, SwitchesAlongRows = 0, SwitchesAlongColumns = 0;
+};
+Pattern PatternIn(const Frame& frame, int x0, int y0, int x1, int y1) {
+    auto kind = [&](int x, int y) {
+        const Rgb p = frame.At(x, y);
+        if (p.R > 180 && p.G < 90 && p.B < 90) return 1;
+        if (p.R > 200 && p.G > 200 && p.B > 200) return 2;
+        return 0;
+    };
+    // Switches along a line of pixels, `at(i)` giving the kind of the i-th.
+    auto switches = [](int length, const auto& at) {
+        int count = 0, last = 0, gap = 0;
+        for (int i = 0; i < length; ++i) {
+            const int k = at(i);
+            if (k == 0) {
+                if (++gap > 4) last = 0;
+                continue;
+            }
+            count += last != 0 && last != k;
+            last = k;
+            gap = 0;
+        }
+        return count;
+    };
+    Pattern pattern;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int k = kind(x, y);
+            pattern.Red += k == 1;
+            pattern.White += k == 2;
+        }
+    for (int y = y0; y < y1; ++y) pattern.SwitchesAlongRows += switches(x1 - x0, [&](int i) { return kind(x0 + i, y); });
+    for (int x = x0; x < x1; ++x)
+        pattern.SwitchesAlongColumns += switches(y1 - y0, [&](int i) { return kind(x, y0 + i); });
+    return pattern;
+}
+
+void FogThickensWithDistanceAndStripesAndCheckersShow(Scene& base, const Frame& frame) {
+    auto& scene = static_cast<SceneA01S04&>(base);
+
+    // The striped gun (left of centre) changes colour across its bands,
+    // which run along the barrel; the checkered one (right) both ways.
+    const Pattern stripes = PatternIn(frame, 0, 150, Width / 2, 540);
+    const Pattern checker = PatternIn(frame, Width / 2, 150, Width, 540);
+    for (const Pattern& p : {stripes, checker}) {
+        EXPECT_GT(p.Red, 3000);
+        EXPECT_GT(p.White, 3000);
+    }
+    EXPECT_GT(stripes.SwitchesAlongColumns, 3 * stripes.SwitchesAlongRows) << "bands";
+    EXPECT_GT(checker.SwitchesAlongRows, checker.SwitchesAlongColumns / 3) << "squares";
+    EXPECT_GT(checker.SwitchesAlongColumns, checker.SwitchesAlongRows / 3) << "squares";
+
+    // The rim-lit sphere at the frame centre, 200 units away, keeps its own
+    // colours; from 500 units further back the one there is nearly fog.
+    const glm::vec3 fog = glm::vec3(0.62f, 0.67f, 0.72f) * 255.0f;
+    auto distanceFromFog = [&](const Frame& f) {
+        return glm::length(MeanColour(f, Width / 2 - 4, Height / 2 - 4, Width / 2 + 5, Height / 2 + 5) - fog);
+    };
+    const float near = distanceFromFog(frame);
+    scene.MainCamera->Transform->Position.z += 500.0f;
+    const float far = distanceFromFog(RenderAt(StartTime + FrameStep));
+    EXPECT_GT(near, 30.0f);
+    EXPECT_LT(far, near / 4.0f);
 }
 
 // ---- The table ----
