@@ -394,38 +394,43 @@ void FireIsYellowWhiteAtTheBaseRedAboveAndSnowStaysWhite(Scene& base, const Fram
 
 void SnowflakeSpritesShowOverTheSky(Scene& base, const Frame& frame) {
     auto& scene = static_cast<SceneA03S03&>(base);
+    auto& particles = *scene.Particles;
+    const Camera& camera = *scene.MainCamera;
     const Frame sky = SkyOnly(scene);
-    // Flake pixels: near-white where the sky alone is something else.
-    const int y0 = Height * 2 / 3;  // the upper third: sky and snowy peaks
-    auto flake = [&](int x, int y) {
-        const Rgb p = frame.At(x, y);
+
+    // The fountain rises over the sky: its white flakes cover much of the upper third.
+    auto whiteOverSky = [&](const Frame& f, int x, int y) {
+        const Rgb p = f.At(x, y);
         return Difference(p, sky.At(x, y)) > 60 && std::min({p.R, p.G, p.B}) > 170 &&
                std::max({p.R, p.G, p.B}) - std::min({p.R, p.G, p.B}) < 70;
     };
-    // Separate sprites: the connected groups of flake pixels, by size.
-    std::vector<char> seen(static_cast<size_t>(Width) * Height, 0);
-    int wideGroups = 0;
-    for (int y = y0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) {
-            if (seen[static_cast<size_t>(y) * Width + x] || !flake(x, y)) continue;
-            int minX = x, maxX = x, minY = y, maxY = y;
-            std::vector<std::pair<int, int>> stack{{x, y}};
-            seen[static_cast<size_t>(y) * Width + x] = 1;
-            while (!stack.empty()) {
-                const auto [px, py] = stack.back();
-                stack.pop_back();
-                minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py), maxY = std::max(maxY, py);
-                for (const auto& [nx, ny] : {std::pair{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}}) {
-                    if (nx < 0 || nx >= Width || ny < y0 || ny >= Height) continue;
-                    char& mark = seen[static_cast<size_t>(ny) * Width + nx];
-                    if (mark || !flake(nx, ny)) continue;
-                    mark = 1;
-                    stack.push_back({nx, ny});
-                }
-            }
-            wideGroups += maxX - minX + 1 >= 3 && maxY - minY + 1 >= 3;
-        }
-    EXPECT_GT(wideGroups, 150) << "many separate flakes at least 3 px across";
+    int covered = 0;
+    for (int y = Height * 2 / 3; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) covered += whiteOverSky(frame, x, y);
+    EXPECT_GT(covered, Width * Height / 3 / 20);
+
+    // Single flakes where the fountain's spray flies, 100 units from the
+    // camera, high over the horizon: each one drawn on its own.
+    const int count = 40;
+    std::vector<glm::vec4> records(ParticleSystem_GPU::ParticleCount, glm::vec4(0.0f, 0.0f, 0.0f, -1.0f));  // spent
+    for (int i = 0; i < count; ++i) records[i] = glm::vec4(-40.0f + 2.0f * i, 32.0f, 0.0f, 5.0f);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, particles.PositionBuffer->Id);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(records.size() * sizeof(glm::vec4)),
+                    records.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    SkyOnly(scene);
+    particles.Draw();
+    const Frame flakes = ReadFrame();
+    int wide = 0;
+    for (int i = 0; i < count; ++i) {
+        const glm::vec2 centre = PixelOf(camera, glm::vec3(records[i]));
+        int minX = Width, maxX = -1;
+        for (int y = static_cast<int>(centre.y) - 12; y <= centre.y + 12; ++y)
+            for (int x = static_cast<int>(centre.x) - 12; x <= centre.x + 12; ++x)
+                if (whiteOverSky(flakes, x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x);
+        wide += maxX - minX + 1 >= 3;
+    }
+    EXPECT_GE(wide, count * 4 / 5) << "white flakes at least 3 px across";
 }
 
 // ---- 5: six post-processing effects on the frame-buffer quad ----
