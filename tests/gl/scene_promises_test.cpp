@@ -10,6 +10,7 @@
 #include <GLFW/glfw3.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -123,7 +124,7 @@ class FixedResources : public ::testing::Environment {
 public:
     void SetUp() override {
         Previous = fs::current_path();
-        Root = fs::temp_directory_path() / "renderdemo-scene-promises";
+        Root = fs::temp_directory_path() / ("renderdemo-scene-promises-" + std::to_string(getpid()));
         fs::remove_all(Root);
         const fs::path real = Previous / "Resources";
         fs::create_directories(Root / "Resources/Textures/Generated");
