@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
-#include <algorithm>
+#include <cmath>
 
 #include "GlTestEnvironment.h"
 #include "app/App.h"
@@ -10,7 +8,6 @@
 #include "gpu/Texture.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
-#include "scenes/SceneA01S01.h"
 #include "scenes/SceneA01S04.h"
 #include "scenes/SceneTesting.h"
 
