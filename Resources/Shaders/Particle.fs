@@ -2,19 +2,23 @@
 // Sprite lit by the system's texture. The texel colour is treated as light:
 // rescaled to full brightness, so faint edges glow in their hue instead of
 // darkening, while the texture's alpha (softened) decides coverage. Many
-// overlapping sprites then build up like added light.
+// overlapping sprites then build up like added light. Flame sprites take
+// their hue mostly from the tint (the colour for their height), so the
+// base glows yellow-white and the top red whatever the texture's own hue.
 in vec2 TexCoord;
 in vec4 Tint;
 
 uniform sampler2D ImageTexture0;
+uniform float FlameHeight;  // > 0 for fire
 
 out vec4 FragColor;
 
 void main() {
     if (any(greaterThan(abs(TexCoord - 0.5), vec2(0.5)))) discard;  // outside the sprite square
-    vec4 texel = texture(ImageTexture0, TexCoord, 0.75) * Tint;  // a slightly blurred level: soft sprites
-    float alpha = texel.a * 0.6;
-    if (alpha < 0.02) discard;  // transparent texels cost no blending
-    float peak = max(max(texel.r, texel.g), texel.b);
-    FragColor = vec4(texel.rgb / max(peak, 1e-3), alpha);
+    vec4 sampled = texture(ImageTexture0, TexCoord, 0.75);  // a slightly blurred level: soft sprites
+    float alpha = sampled.a * Tint.a * 0.6;
+    if (alpha < 0.001) discard;  // too faint to show even where hundreds of sprites overlap
+    vec3 light = sampled.rgb / max(max(max(sampled.r, sampled.g), sampled.b), 1e-3);
+    vec3 colour = FlameHeight > 0.0 ? Tint.rgb * (0.7 + 0.3 * light) : light * Tint.rgb;
+    FragColor = vec4(colour / max(max(max(colour.r, colour.g), colour.b), 1e-3), alpha);
 }

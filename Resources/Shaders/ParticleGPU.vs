@@ -9,8 +9,8 @@ out vec4 VertexTint;
 void main() {
     gl_Position = vec4(PositionLife.xyz, 1.0);
     VertexLife = PositionLife.w;
-    VertexSize = 0.12;  // a few pixels at viewing distance: cheap enough for a million sprites
-    // Fresh flakes are white, old ones cool to pale blue and fade out in their last second.
+    VertexSize = 0.2;  // 4-7 pixels across from the start view: small enough for a million sprites
+    // Fresh flakes are white, old ones cool to a bluish white and fade out in their last second.
     float age = clamp(1.0 - PositionLife.w / 10.0, 0.0, 1.0);
-    VertexTint = vec4(mix(vec3(1.0), vec3(0.6, 0.75, 1.0), age), clamp(PositionLife.w, 0.0, 1.0));
+    VertexTint = vec4(mix(vec3(1.0), vec3(0.82, 0.9, 1.0), age), clamp(PositionLife.w, 0.0, 1.0));
 }

@@ -4,6 +4,11 @@
 
 #include "app/Random.h"
 
+float ParticleStep(float frameTime) {
+    if (!(frameTime > 0.0f)) return 0.0f;  // also NaN
+    return frameTime < MaxParticleStep ? frameTime : MaxParticleStep;
+}
+
 Particle::Particle(unsigned id, const glm::vec3& origin, float speed) : Id(id), Origin(origin), Speed(speed) {
     Respawn();  // virtual dispatch is not yet active: Particle's own direction
 }

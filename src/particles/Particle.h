@@ -2,6 +2,16 @@
 
 #include <glm/glm.hpp>
 
+// Longest time step a particle system advances by in one frame. A frame on a
+// slow machine can last seconds: stepped by all of it, most particles would
+// expire at once and the rest be flung far off. Motion slows in wall time
+// instead, and keeps its shape at any frame rate.
+inline constexpr float MaxParticleStep = 1.0f / 30.0f;
+
+// The step for a frame that lasted `frameTime` seconds: the frame time up to
+// MaxParticleStep; 0 for a clock that stood still or went back.
+float ParticleStep(float frameTime);
+
 // One CPU-simulated point particle. Systems store particles by value as
 // plain Particle records; the kinds below differ only in the motion numbers
 // their constructors set.

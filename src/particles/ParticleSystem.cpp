@@ -6,7 +6,8 @@
 #include "gpu/Texture.h"
 #include "input/Camera.h"
 
-void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float dt) {
+void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float frameTime) {
+    const float dt = ParticleStep(frameTime);
     for (size_t i = 0; i < particles.size(); ++i) {
         particles[i].Advance(dt);
         positions[i] = particles[i].Position;
@@ -55,6 +56,8 @@ void ParticleSystem::Draw() {
     if (ParticleTexture) ParticleTexture->Bind(0);
     ParticleShader->Use();
     ParticleShader->SetMat4("PV", ParticleCamera->Projection * ParticleCamera->View);
+    ParticleShader->SetVec3("EmitterOrigin", Origin);
+    ParticleShader->SetFloat("FlameHeight", FlameHeight);
     if (CullingOff) glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -68,6 +71,11 @@ void ParticleSystem::Draw() {
     glDepthMask(GL_TRUE);
     if (CullingOff) glEnable(GL_CULL_FACE);
     if (ParticleTexture) ParticleTexture->Unbind();
+}
+
+PSBonfire::PSBonfire(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const glm::vec3& origin)
+    : ParticleSystem(std::move(camera), std::move(shader), origin) {
+    FlameHeight = BonfireFlameHeight;
 }
 
 void PSBonfire::CreateParticles() {

@@ -11,9 +11,10 @@ class Camera;
 class Shader;
 class Texture;
 
-// Advances every particle by dt (respawning the expired ones) and copies
-// the resulting positions into `positions`, index for index.
-void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float dt);
+// Advances every particle by the step for a frame of `frameTime` seconds
+// (ParticleStep), respawning the expired ones, and copies the resulting
+// positions into `positions`, index for index.
+void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float frameTime);
 
 // A random point of the (2 spreadX) x (2 spreadZ) square centred on `origin`,
 // at its height; x is drawn first, then z.
@@ -35,9 +36,11 @@ public:
 
     // CreateParticles, then the position buffer and its attribute (location 0).
     void Build();
-    // Moves every particle, uploads the positions, sets "CameraPos" (program left current).
+    // Moves every particle by at most MaxParticleStep, uploads the positions,
+    // sets "CameraPos" (program left current).
     void Update(float dt);
     // One point per particle, blended over the scene without writing depth.
+    // Sets "EmitterOrigin" (Origin) and "FlameHeight" for the sprite shading.
     void Draw();
 
     VertexArray VertexArrayObject;
@@ -50,15 +53,22 @@ public:
     std::vector<Particle> Particles;
     std::vector<glm::vec3> Positions;
     glm::vec3 Origin;
+    // Above 0, the sprites are shaded as flame over this height above Origin:
+    // yellow-white at the base, turning red, fading and shrinking as they rise.
+    float FlameHeight = 0.0f;
 
 protected:
     ~ParticleSystem() = default;
 };
 
-// A fountain of fire rising from the origin.
+// How high a fire particle can rise: 8.125 units/s at most, slowed by
+// 2 units/s^2, for at most 1.125 s.
+inline constexpr float BonfireFlameHeight = 8.125f * 1.125f - 0.5f * 2.0f * 1.125f * 1.125f;
+
+// A fountain of fire rising from the origin, shaded as flame up to BonfireFlameHeight.
 class PSBonfire final : public ParticleSystem {
 public:
-    using ParticleSystem::ParticleSystem;
+    PSBonfire(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const glm::vec3& origin);
     void CreateParticles() override;
 };
 

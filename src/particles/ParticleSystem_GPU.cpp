@@ -52,7 +52,9 @@ ParticleSystem_GPU::ParticleSystem_GPU(std::shared_ptr<Camera> camera, std::shar
     glBindVertexArray(0);
 }
 
-void ParticleSystem_GPU::SetTimeStep(float dt) { VelocityLifeChange = VelocityLifeChangeFor(Gravity, dt); }
+void ParticleSystem_GPU::SetTimeStep(float dt) {
+    VelocityLifeChange = VelocityLifeChangeFor(Gravity, ParticleStep(dt));
+}
 
 void ParticleSystem_GPU::Simulate() {
     ComputeShader->Use();

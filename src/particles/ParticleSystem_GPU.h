@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gpu/Buffers.h"
+#include "particles/Particle.h"
 
 class Camera;
 class Shader;
@@ -36,6 +37,8 @@ public:
     ParticleSystem_GPU(const ParticleSystem_GPU&) = delete;
     ParticleSystem_GPU& operator=(const ParticleSystem_GPU&) = delete;
 
+    // The change the next Simulate applies for a frame of `dt` seconds,
+    // stepped by at most MaxParticleStep (ParticleStep).
     void SetTimeStep(float dt);
     // One compute dispatch over every particle, then a barrier for the draw.
     void Simulate();

@@ -24,7 +24,7 @@ void SceneA01S03::Init() {
     Files = std::make_shared<FileManager>();
     Sky = CreateMountainSkybox(SkyboxShader);
 
-    Seed = ClockSeed();
+    Seed = SeedSource ? SeedSource() : ClockSeed();
     const std::vector<unsigned char> map = PerlinNoise{Seed}.Generate();
     Files->WriteJpg(SeedName(Seed), map);
     Files->WriteRaw("PerlinMap", map);

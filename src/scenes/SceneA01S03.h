@@ -27,6 +27,8 @@ public:
     std::shared_ptr<Rectangle> Quad;
     std::shared_ptr<HeightMap> Terrain;
     std::int32_t Seed = 0;
+    // Where Init takes the seed from when set (picture tests pin it); the clock otherwise.
+    std::int32_t (*SeedSource)() = nullptr;
 };
 
 // The calendar time in seconds truncated to a signed 32-bit value.

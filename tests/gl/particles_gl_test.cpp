@@ -121,7 +121,7 @@ TEST(CpuParticleSystem, UpdateUploadsThePositionsAndSetsTheCameraPosition) {
 }
 
 TEST(CpuParticleSystem, DrawShowsSpritesAndRestoresDepthWritesAndCulling) {
-    auto camera = CameraAt({0.0f, 0.0f, 20.0f});
+    auto camera = CameraAt({0.0f, 0.0f, 60.0f});  // 4000 flame sprites stacked close up cost seconds to blend
     for (bool cullingOff : {false, true}) {
         PSBonfire fire(camera, CpuParticleShader(), glm::vec3(0.0f));
         fire.ParticleTexture = WhiteSprite();
@@ -142,6 +142,79 @@ TEST(CpuParticleSystem, DrawShowsSpritesAndRestoresDepthWritesAndCulling) {
         EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0) << cullingOff;
         EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0) << "the sprite texture is unbound";
         EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
+    }
+}
+
+// Window pixel (x right, y up) where `point` appears to `camera`.
+glm::ivec2 PixelOf(const Camera& camera, const glm::vec3& point) {
+    const glm::vec4 clip = camera.Projection * camera.View * glm::vec4(point, 1.0f);
+    return {static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 1920), static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * 1080)};
+}
+
+// Fire sprites take their colour, opacity and size from their height above
+// the emitter; sprites of a system that is not a flame stay white and alike.
+TEST(CpuParticleSystem, FireReddensFadesAndShrinksWithHeightWhileSnowStaysWhite) {
+    auto camera = CameraAt({0.0f, 4.0f, 40.0f});
+    const glm::vec3 emitter(0.0f, 0.0f, 0.0f);
+    for (bool flame : {true, false}) {
+        PSBonfire fire(camera, CpuParticleShader(), emitter);
+        fire.ParticleTexture = WhiteSprite();
+        fire.Build();
+        if (!flame) fire.FlameHeight = 0.0f;
+        // Stacks of 200 particles at the base and at 0.4 and 0.8 of the
+        // flame's height, side by side; the others behind the camera.
+        const std::array<float, 3> heights{0.0f, 0.4f, 0.8f};
+        std::vector<glm::vec3> positions(4000, glm::vec3(0.0f, 0.0f, 1000.0f));
+        for (size_t spot = 0; spot < heights.size(); ++spot)
+            for (size_t i = 0; i < 200; ++i)
+                positions[spot * 200 + i] = emitter + glm::vec3(12.0f * (static_cast<float>(spot) - 1.0f),
+                                                                heights[spot] * BonfireFlameHeight, 0.0f);
+        glBindBuffer(GL_ARRAY_BUFFER, fire.ParticleBuffer->Id);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(positions.size() * sizeof(glm::vec3)),
+                        positions.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        fire.ParticleShader->Use();  // what Update sets: sprites turn to face the camera
+        fire.ParticleShader->SetVec3("CameraPos", camera->Transform->Position);
+
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);  // a grey to see through
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        fire.Draw();
+        const std::vector<unsigned char> frame = ReadFramePixels();
+
+        struct Seen {
+            glm::vec3 colour;  // at the stack's centre
+            int width;         // pixels differing from the grey along its row
+        };
+        std::vector<Seen> seen;
+        for (size_t spot = 0; spot < heights.size(); ++spot) {
+            const glm::ivec2 centre = PixelOf(*camera, positions[spot * 200]);
+            const size_t at = 4 * (static_cast<size_t>(centre.y) * 1920 + centre.x);
+            Seen s{{frame[at], frame[at + 1], frame[at + 2]}, 0};
+            for (int x = centre.x - 250; x <= centre.x + 250; ++x) {
+                const size_t p = 4 * (static_cast<size_t>(centre.y) * 1920 + x);
+                s.width += std::abs(frame[p] - 128) + std::abs(frame[p + 1] - 128) + std::abs(frame[p + 2] - 128) > 30;
+            }
+            seen.push_back(s);
+        }
+        const Seen &base = seen[0], &middle = seen[1], &top = seen[2];
+        const float grey = 128.0f;
+        auto contrast = [&](const Seen& s) { return glm::length(s.colour - glm::vec3(grey)); };
+        if (flame) {
+            EXPECT_GT(base.colour.r, 240.0f);
+            EXPECT_GT(base.colour.g, 0.85f * base.colour.r) << "yellow-white at the base";
+            EXPECT_GT(base.colour.b, 0.6f * base.colour.r);
+            EXPECT_GT(middle.colour.r, 200.0f);
+            EXPECT_LT(middle.colour.g, 0.45f * middle.colour.r) << "red above";
+            EXPECT_LT(contrast(top), contrast(middle) / 2.0f) << "transparent near the top";
+            EXPECT_GT(base.width, 2 * middle.width) << "smaller as they rise";
+            EXPECT_GT(middle.width, top.width);
+        } else {
+            for (const Seen& s : seen) {
+                EXPECT_GT(std::min({s.colour.r, s.colour.g, s.colour.b}), 240.0f) << "white";
+                EXPECT_NEAR(s.width, base.width, base.width / 10.0f) << "one size at every height";
+            }
+        }
     }
 }
 
@@ -256,12 +329,36 @@ TEST_F(GpuParticles, SimulateAdvancesAgesAndRespawnsEveryParticle) {
     EXPECT_LT(check(0.0f, "zero step"), ParticleSystem_GPU::ParticleCount / 1000) << "only those born without life restart";
 
     SetUp();
-    system->SetTimeStep(0.5f);
-    EXPECT_EQ(system->VelocityLifeChange, glm::vec4(0.0f, -4.9f, 0.0f, 0.5f));
+    system->VelocityLifeChange = VelocityLifeChangeFor(system->Gravity, 0.5f);  // longer than a frame's step
     system->Simulate();
     const size_t respawned = check(0.5f, "half a second");
     EXPECT_GT(respawned, 0u);
     EXPECT_LT(respawned, ParticleSystem_GPU::ParticleCount / 10) << "about 5% had less than half a second left";
+}
+
+// Frames of five seconds advance the fountain by one short step each: it
+// rises above the emitter instead of restarting there or falling far below.
+TEST_F(GpuParticles, FountainRisesAboveTheEmitterAtFiveSecondFrames) {
+    system->SetTimeStep(5.0f);
+    EXPECT_EQ(system->VelocityLifeChange, VelocityLifeChangeFor(system->Gravity, MaxParticleStep));
+    const int frames = 10;
+    for (int frame = 0; frame < frames; ++frame) system->Simulate();
+
+    // Launched at 30-50 units/s, a particle that has not restarted is at
+    // least 30 t - 4.9 t^2 above the emitter after t seconds of steps.
+    const float t = frames * MaxParticleStep;
+    const float lowestRise = 30.0f * t - 4.9f * t * t;
+    const float emitterY = system->EmitterOrigin.y;
+    size_t risen = 0, atEmitter = 0, below = 0;
+    for (const glm::vec4& p : Read(*system->PositionBuffer)) {
+        risen += p.y >= emitterY + lowestRise - 1e-3f;
+        atEmitter += p.y == emitterY;
+        below += p.y < emitterY;
+    }
+    const size_t count = ParticleSystem_GPU::ParticleCount;
+    EXPECT_GT(risen, count * 95 / 100) << "all but those whose life ran out within " << t << " s";
+    EXPECT_LT(atEmitter, count * 5 / 100) << "restarted: life under " << t << " s of 0-10";
+    EXPECT_EQ(below, 0u);
 }
 
 TEST_F(GpuParticles, DrawShowsLiveParticlesOnlyAndRestoresState) {

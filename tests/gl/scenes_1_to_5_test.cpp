@@ -23,6 +23,8 @@
 #include "scenes/SceneA03S04.h"
 #include "terrain/HeightMap.h"
 
+// What these scenes show on screen is checked in scene_promises_test.cpp.
+
 namespace {
 
 const std::string MissingTerrain = "/tmp/renderdemo-test-no-such-terrain.raw";
@@ -227,7 +229,7 @@ TEST_F(SceneSwitch, GpuParticleSceneStepsTheSimulationWithTheFrameTime) {
 
     RunFrame();
     EXPECT_EQ(scene->Particles->VelocityLifeChange,
-              VelocityLifeChangeFor(glm::vec3(0.0f, -9.8f, 0.0f), scene->SceneRenderer->DeltaTime));
+              VelocityLifeChangeFor(glm::vec3(0.0f, -9.8f, 0.0f), ParticleStep(scene->SceneRenderer->DeltaTime)));
     EXPECT_GT(scene->Particles->VelocityLifeChange.w, 0.0f);
     ExpectBackOnTheWindow("after the particles");
     EXPECT_TRUE(scene->Lights->Shaders.empty());
@@ -336,29 +338,6 @@ protected:
     }
     void SetUp() override { CurrentScene = scene; }
     static inline std::shared_ptr<SceneA02S03> scene;
-
-    // RGB of a block inside the screen quad, which stands at the frame centre.
-    static std::vector<int> QuadPixels() {
-        const std::vector<unsigned char> frame = ReadFramePixels();
-        std::vector<int> block;
-        for (int y = 420; y < 660; y += 2)
-            for (int x = 720; x < 1200; x += 2)
-                for (int c = 0; c < 3; ++c) block.push_back(frame[4 * (y * 1920 + x) + c]);
-        return block;
-    }
-    static std::vector<int> RenderWithEffect(int index) {
-        while (scene->EffectIndex != index) scene->CycleEffect();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        scene->Render();
-        return QuadPixels();
-    }
-    // Mean over the block of |f(a, b)| per channel value.
-    template <typename F>
-    static double Mean(const std::vector<int>& a, const std::vector<int>& b, F f) {
-        double sum = 0.0;
-        for (size_t i = 0; i < a.size(); ++i) sum += std::abs(f(a[i], b[i]));
-        return sum / static_cast<double>(a.size());
-    }
 };
 
 TEST_F(PostProcessScene, BuildsTheWorldTheTargetAndAQuadShowingItsTexture) {
@@ -401,34 +380,6 @@ TEST_F(PostProcessScene, UpdateWritesTimeToTheAnimatedEffectsWhicheverIsShown) {
     const float now = scene->SceneRenderer->CurrentTime;
     for (const auto& shader : {scene->RainShader, scene->ChromaticAberrationShader, scene->ScanlineShader})
         EXPECT_EQ(UniformFloat(*shader, "Time"), now) << shader->FragmentPath;
-}
-
-TEST_F(PostProcessScene, EveryEffectChangesThePictureOnTheQuad) {
-    scene->Update();
-    const std::vector<int> plain = RenderWithEffect(0);
-    ExpectBackOnTheWindow("after the frame");
-    for (const auto& object : scene->Objects) EXPECT_EQ(object->ObjectCamera, scene->MainCamera);
-    EXPECT_GT(Mean(plain, plain, [](int a, int) { return a; }), 10.0) << "the quad shows the off-screen picture";
-
-    const std::vector<int> inverted = RenderWithEffect(1);
-    EXPECT_LT(Mean(plain, inverted, [](int a, int b) { return a + b - 255; }), 2.0) << "negative";
-
-    const std::vector<int> grey = RenderWithEffect(2);
-    int worstSpread = 0;
-    for (size_t i = 0; i < grey.size(); i += 3)
-        worstSpread = std::max({worstSpread, std::abs(grey[i] - grey[i + 1]), std::abs(grey[i + 1] - grey[i + 2])});
-    EXPECT_LE(worstSpread, 1) << "no colour left";
-
-    // The animated effects breathe with "Time"; pin it where each is near its strongest.
-    for (const auto& shader : {scene->RainShader, scene->ChromaticAberrationShader, scene->ScanlineShader}) {
-        shader->Use();
-        shader->SetFloat("Time", 0.7853982f);
-    }
-    glUseProgram(0);
-    for (int effect : {3, 4, 5}) {
-        const std::vector<int> shown = RenderWithEffect(effect);
-        EXPECT_GT(Mean(plain, shown, [](int a, int b) { return a - b; }), 2.0) << "effect " << effect;
-    }
 }
 
 TEST(PostProcessSceneWithoutTerrain, HasNoQuadTabChangesNothingAndItsTargetIsReleased) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
-#include <algorithm>
+#include <cmath>
 
 #include "GlTestEnvironment.h"
 #include "app/App.h"
@@ -10,9 +8,10 @@
 #include "gpu/Texture.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
-#include "scenes/SceneA01S01.h"
 #include "scenes/SceneA01S04.h"
 #include "scenes/SceneTesting.h"
+
+// What these scenes show on screen is checked in scene_promises_test.cpp.
 
 namespace {
 
@@ -23,64 +22,6 @@ std::shared_ptr<T> Enter(int id) {
     ChangeScene(id);
     testing::internal::GetCapturedStdout();
     return std::dynamic_pointer_cast<T>(CurrentScene);
-}
-
-bool IsRed(const unsigned char* p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; }
-bool IsBlack(const unsigned char* p) { return (p[0] | p[1] | p[2]) == 0; }
-const unsigned char* Pixel(const std::vector<unsigned char>& rgba, int x, int y) {
-    return &rgba[4 * static_cast<size_t>(y * 1920 + x)];
-}
-
-TEST(OutlineScene, OutlineBordersTheGunInsideTheBandAndStateIsRestored) {
-    auto scene = Enter<SceneA01S01>(6);
-    ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(scene->Objects.size(), 1u) << "only the sky is in the object list";
-    glfwSetTime(0.0);  // the gun's angle follows the clock: at 0 it is seen side-on
-    RunFrame();
-    const std::vector<unsigned char> frame = ReadFramePixels();
-    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
-    GLint writeMask = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
-    EXPECT_EQ(writeMask & 0xFF, 0xFF) << "the next frame's stencil clear must work";
-
-    // Outside the band only the title (bottom left) may be drawn.
-    for (int y : {0, 20, 99, 980, 1040, 1079})
-        for (int x = 0; x < 1920; x += 3) {
-            const bool titleArea = y < 100 && x < 500;
-            if (!titleArea) {
-                ASSERT_TRUE(IsBlack(Pixel(frame, x, y))) << x << "," << y;
-            }
-        }
-    bool titleDrawn = false;
-    for (int y = 40; y < 90 && !titleDrawn; ++y)
-        for (int x = 60; x < 300 && !titleDrawn; ++x) titleDrawn = Pixel(frame, x, y)[0] > 200;
-    EXPECT_TRUE(titleDrawn);
-
-    // The gun alone, drawn the same way, gives its own pixels.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    scene->Gun->Render();
-    const std::vector<unsigned char> gunOnly = ReadFramePixels();
-    int redPixels = 0, redOnGun = 0;
-    int gunMinX = 1920, gunMaxX = -1, redMinX = 1920, redMaxX = -1;
-    for (int y = 100; y < 980; ++y)
-        for (int x = 0; x < 1920; ++x) {
-            const bool gun = !IsBlack(Pixel(gunOnly, x, y));
-            if (gun) {
-                gunMinX = std::min(gunMinX, x);
-                gunMaxX = std::max(gunMaxX, x);
-            }
-            if (!IsRed(Pixel(frame, x, y)) || IsRed(Pixel(gunOnly, x, y))) continue;
-            ++redPixels;
-            redOnGun += gun;
-            redMinX = std::min(redMinX, x);
-            redMaxX = std::max(redMaxX, x);
-        }
-    EXPECT_GT(redPixels, 2000) << "a visible outline";
-    EXPECT_EQ(redOnGun, 0) << "the outline never covers the gun";
-    EXPECT_GE(redMinX, gunMinX - 30) << "the outline hugs the silhouette";
-    EXPECT_LE(redMaxX, gunMaxX + 30);
-    ResetSceneGlobals();
 }
 
 TEST(FogScene, FogIsOffAfterTheFrameAndOnlyShaderBIsAnimated) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "app/Random.h"
@@ -121,15 +122,92 @@ TEST(ParticleMotion, SnowLaterLifetimesReachBeyondTheFirstSecond) {
     std::vector<Particle> flakes;
     std::vector<glm::vec3> positions(500);
     for (unsigned i = 0; i < 500; ++i) flakes.push_back(ParticleSnow(i, glm::vec3(0.0f, 10.0f, 0.0f)));
-    AdvanceParticles(flakes, positions, 2.0f);  // every first lifetime (<= 1.125 s) has run out
+    // Every first lifetime (<= 1.125 s) runs out within 34 full steps.
+    for (int frame = 0; frame < 34; ++frame) AdvanceParticles(flakes, positions, 2.0f);
     float longest = 0.0f;
     for (size_t i = 0; i < flakes.size(); ++i) {
         longest = std::max(longest, flakes[i].Lifetime);
         ASSERT_LE(flakes[i].Lifetime, 10.125f);
         ASSERT_EQ(positions[i], flakes[i].Position) << "positions follow the particles";
-        ASSERT_EQ(positions[i], glm::vec3(0.0f, 10.0f, 0.0f)) << "respawned this frame at its origin";
     }
     EXPECT_GT(longest, 5.0f) << "respawns draw from MaxLifetime 10";
+}
+
+TEST(ParticleStep, FramesLongerThanTheMaximumStepAdvanceByItAndTheClockNeverRunsBack) {
+    struct Case {
+        float frameTime;
+        float step;
+    };
+    const Case cases[] = {
+        {0.016f, 0.016f},                  // a fast frame: all of it
+        {MaxParticleStep, MaxParticleStep},
+        {0.1f, MaxParticleStep},           // slow frames: one full step
+        {5.0f, MaxParticleStep},
+        {0.0f, 0.0f},                      // paused
+        {-0.5f, 0.0f},                     // a clock set back
+        {std::nanf(""), 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParticleStep(c.frameTime), c.step) << c.frameTime;
+    EXPECT_GE(MaxParticleStep, 1.0f / 60.0f) << "a full frame at ordinary frame rates";
+    EXPECT_LE(MaxParticleStep, 0.05f) << "short enough for the fire's 0.125-1.125 s lives";
+}
+
+// Heights of `positions` above `base` in bands of `band` units from 0 up to
+// `top`: share of the particles in the fullest band, and how many bands hold
+// at least 1% of them. Anything outside [0, top] fails the test.
+struct HeightSpread {
+    double Fullest = 0.0;
+    int Filled = 0;
+};
+HeightSpread SpreadOfHeights(const std::vector<glm::vec3>& positions, float base, float top, float band) {
+    std::vector<int> counts(static_cast<size_t>(std::ceil(top / band)) + 1, 0);
+    for (const glm::vec3& p : positions) {
+        const float h = p.y - base;
+        EXPECT_GE(h, -1e-4f);
+        EXPECT_LE(h, top);
+        if (h < -1e-4f || h > top) return {};
+        ++counts[static_cast<size_t>(std::max(h, 0.0f) / band)];
+    }
+    HeightSpread spread;
+    for (int count : counts) {
+        spread.Fullest = std::max(spread.Fullest, static_cast<double>(count) / positions.size());
+        spread.Filled += count * 100 >= static_cast<int>(positions.size());
+    }
+    return spread;
+}
+
+// At five seconds a frame, the fire still rises as a fountain of every
+// height and the snow still falls as a spread-out cloud: neither collapses
+// into respawned particles at their origins nor into synchronised sheets.
+TEST(ParticleMotion, FireAndSnowKeepTheirShapeAtFiveSecondFrames) {
+    struct Case {
+        const char* kind;
+        std::function<Particle(unsigned)> make;
+        float base;  // lowest height the kind can be at: the fire's origin, the snow's lowest fall
+        float top;   // highest, above `base`
+        int frames;
+        float band;
+        int minimumBands;
+    };
+    // Fire: up to 8.125 units/s, slowed by 2/s^2, for at most 1.125 s: 7.875
+    // units high at most; 2 s of steps mix every generation. Snow: from
+    // y = 10 at up to 1.625 units/s (+0.1/s^2) for at most 10.125 s: 21.6
+    // units down at most; 12 s of steps spread the later, longer lives.
+    const Case cases[] = {
+        {"fire", [](unsigned i) { return ParticleBonfire(i, glm::vec3(0.0f)); }, 0.0f, 7.875f, 60, 0.5f, 12},
+        {"snow", [](unsigned i) { return ParticleSnow(i, glm::vec3(0.0f, 10.0f, 0.0f)); }, 10.0f - 21.6f, 21.6f, 360,
+         1.0f, 13},
+    };
+    for (const Case& c : cases) {
+        ResetRandom();
+        std::vector<Particle> particles;
+        for (unsigned i = 0; i < 4000; ++i) particles.push_back(c.make(i));
+        std::vector<glm::vec3> positions(particles.size());
+        for (int frame = 0; frame < c.frames; ++frame) AdvanceParticles(particles, positions, 5.0f);
+        const HeightSpread spread = SpreadOfHeights(positions, c.base, c.top, c.band);
+        EXPECT_LT(spread.Fullest, 0.25) << c.kind << ": no sheet or pile holds a quarter of them";
+        EXPECT_GE(spread.Filled, c.minimumBands) << c.kind << ": heights spread over the whole range";
+    }
 }
 
 TEST(SnowfallSpawn, RandomPointOfTheSquareAtTheOriginHeightXDrawnFirst) {

@@ -1,0 +1,743 @@
+// Every scene entered as the switcher enters it and looked at from its start
+// view, with the clock pinned through glfwSetTime, the random sequence at its
+// start and the generated terrain fixed. Two tables share the pictures:
+// - ScenePromise: what each scene's technique promises, checked on its pixels;
+// - SceneReference: the start view, downscaled, against a stored reference image.
+// A scene costs seconds per frame on a software rasteriser, so every scene is
+// entered once per run and its start view rendered once for both tables.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GlTestEnvironment.h"
+#include "app/App.h"
+#include "app/Random.h"
+#include "app/Scene.h"
+#include "gpu/Shader.h"
+#include "input/Camera.h"
+#include "mesh/Model.h"
+#include "mesh/Skybox.h"
+#include "particles/ParticleSystem.h"
+#include "particles/ParticleSystem_GPU.h"
+#include "scenes/SceneA01S01.h"
+#include "scenes/SceneA01S03.h"
+#include "scenes/SceneA01S04.h"
+#include "scenes/SceneA02S03.h"
+#include "scenes/SceneA03S02.h"
+#include "scenes/SceneA03S03.h"
+#include "scenes/SceneFactory.h"
+#include "scenes/SceneTesting.h"
+#include "terrain/PerlinNoise.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Width = 1920, Height = 1080;
+
+// ---- Pictures ----
+
+struct Rgb {
+    int R = 0, G = 0, B = 0;
+};
+
+// A bottom-up RGBA frame as read from the window.
+struct Frame {
+    std::vector<unsigned char> Rgba;
+
+    Rgb At(int x, int y) const {
+        const unsigned char* p = &Rgba[4 * (static_cast<size_t>(y) * Width + x)];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Frame ReadFrame() { return {ReadFramePixels()}; }
+
+constexpr int ThumbWidth = 240, ThumbHeight = 135, ThumbScale = Width / ThumbWidth;
+
+// Per-channel difference, out of 255, a thumbnail pixel may show against its
+// reference. Each thumbnail pixel averages 8 x 8 frame pixels, so an edge
+// that moves by one frame pixel (another rasteriser or font-library build
+// placing a silhouette or glyph a sample differently) changes it by at most
+// an eighth of the edge's contrast, which stays under this.
+constexpr int PixelTolerance = 24;
+// Fraction of thumbnail pixels allowed over the tolerance (0.5%, 162 of
+// 32,400). llvmpipe draws the same picture for the same build, but another
+// Mesa or FreeType build may place high-contrast edges (glyphs, the red
+// outline, silhouettes against the sky) a sample differently, which moves
+// some thumbnail pixels by more than the tolerance along those edges. A
+// missing object, a wrong colour or a wrong effect changes far more. Small
+// features (the fire, single flakes) are below this; the promise rows
+// check them.
+constexpr double AllowedOverTolerance = 0.005;
+
+// RGB, top row first: the frame averaged over 8 x 8 blocks.
+std::vector<unsigned char> Thumbnail(const Frame& frame) {
+    std::vector<unsigned char> thumb(ThumbWidth * ThumbHeight * 3);
+    for (int ty = 0; ty < ThumbHeight; ++ty)
+        for (int tx = 0; tx < ThumbWidth; ++tx) {
+            std::array<int, 3> sum{};
+            for (int y = 0; y < ThumbScale; ++y)
+                for (int x = 0; x < ThumbScale; ++x) {
+                    const Rgb p = frame.At(tx * ThumbScale + x, Height - 1 - (ty * ThumbScale + y));
+                    sum[0] += p.R;
+                    sum[1] += p.G;
+                    sum[2] += p.B;
+                }
+            for (int c = 0; c < 3; ++c)
+                thumb[3 * (ty * ThumbWidth + tx) + c] =
+                    static_cast<unsigned char>((sum[c] + ThumbScale * ThumbScale / 2) / (ThumbScale * ThumbScale));
+        }
+    return thumb;
+}
+
+}  // namespace
+
+// ---- The fixed resources every scene reads ----
+
+namespace {
+
+// Seed of the noise terrain that the frame-buffer, shadow and deferred scenes
+// load and that the noise scene generates here: one whose hills leave the
+// frame-buffer scene's quad in view of the start camera.
+constexpr std::int32_t TerrainSeed = 1700000197;
+std::int32_t PinnedSeed() { return TerrainSeed; }
+
+// A working folder whose Resources/ links every real resource except the
+// generated maps: its Generated/ holds the noise map of TerrainSeed, so the
+// scenes that load "PerlinMap.raw" see the same terrain on every run.
+class FixedResources : public ::testing::Environment {
+public:
+    void SetUp() override {
+        Previous = fs::current_path();
+        Root = fs::temp_directory_path() / ("renderdemo-scene-promises-" + std::to_string(getpid()));
+        fs::remove_all(Root);
+        const fs::path real = Previous / "Resources";
+        fs::create_directories(Root / "Resources/Textures/Generated");
+        for (const auto& entry : fs::directory_iterator(real))
+            if (entry.path().filename() != "Textures")
+                fs::create_directory_symlink(entry.path(), Root / "Resources" / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(real / "Textures"))
+            if (entry.path().filename() != "Generated")
+                fs::create_symlink(entry.path(), Root / "Resources/Textures" / entry.path().filename());
+        const std::vector<unsigned char> map = PerlinNoise{TerrainSeed}.Generate();
+        std::ofstream(Root / "Resources/Textures/Generated/PerlinMap.raw", std::ios::binary)
+            .write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
+        fs::current_path(Root);
+    }
+    void TearDown() override {
+        ResetSceneGlobals();
+        fs::current_path(Previous);
+        fs::remove_all(Root);
+    }
+    fs::path Previous, Root;
+};
+
+::testing::Environment* const InFixedResources = ::testing::AddGlobalTestEnvironment(new FixedResources);
+
+}  // namespace
+
+// ---- Entering a scene and looking at it ----
+
+namespace {
+
+// The clock of the start view. The outline scene's gun turns with the
+// absolute clock and is seen side-on at whole multiples of 3 s; the clock
+// cannot be set below 0, and the particle scenes run 15 s of frames before.
+constexpr double StartTime = 30.0;
+// Every pinned frame lasts this long (seconds): longer than the particle
+// systems' longest step, so they advance by exactly that step whatever
+// microseconds pass between setting the clock and reading it.
+constexpr float FrameStep = 1.0f / 25.0f;
+static_assert(FrameStep > MaxParticleStep);
+
+// Sets the clock to `t` with the scene's previous frame FrameStep earlier.
+void PinClock(Scene& scene, double t) {
+    scene.SceneRenderer->CurrentTime = static_cast<float>(t) - FrameStep;
+    glfwSetTime(t);
+}
+
+// One whole frame at clock time t, as the frame loop runs it.
+Frame RenderAt(double t) {
+    PinClock(*CurrentScene, t);
+    RunFrame();
+    return ReadFrame();
+}
+
+// Only the sky (the first object of every scene here), drawn as the scene
+// would now draw it: the pixels a scene's own content covers differ from it.
+Frame SkyOnly(Scene& scene) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    scene.Objects.front()->Render();
+    return ReadFrame();
+}
+
+// `count` frames of Update only, ending FrameStep before the start view:
+// what the scene has animated by the time the user looks at it.
+void UpdateBeforeStart(Scene& scene, int count, const std::function<void()>& afterEach = {}) {
+    for (int k = count; k > 0; --k) {
+        PinClock(scene, StartTime - k * static_cast<double>(FrameStep));
+        scene.Update();
+        if (afterEach) afterEach();
+    }
+}
+
+struct SceneInfo {
+    int Id;
+    const char* Name;
+    // Frames run before the start view, for scenes whose picture builds up
+    // over time; none when empty.
+    void (*Settle)(Scene&) = nullptr;
+};
+
+// The fire needs a second to reach its height; the snow, which starts as one
+// sheet, spreads over its full fall in twelve.
+void SettleCpuParticles(Scene& scene) { UpdateBeforeStart(scene, 360); }
+
+// The fountain rises and spreads for three seconds. Its simulation steps
+// run in Render: step it directly instead of drawing a million sprites each time.
+void SettleGpuParticles(Scene& scene) {
+    auto& particles = *static_cast<SceneA03S03&>(scene).Particles;
+    UpdateBeforeStart(scene, 90, [&] { particles.Simulate(); });
+}
+
+// Every scene, in id order.
+const SceneInfo Scenes[] = {
+    {0, "TestBench"},
+    {1, "ShadowMapping"},
+    {2, "CpuParticles", SettleCpuParticles},
+    {3, "GpuParticles", SettleGpuParticles},
+    {4, "DeferredRendering"},
+    {5, "FrameBuffer"},
+    {6, "Outline"},
+    {7, "HeightMapTerrain"},
+    {8, "NoiseTerrain"},
+    {9, "FogAnd3DTextures"},
+};
+
+const SceneInfo& InfoOf(int id) { return Scenes[id]; }
+
+// Thumbnails of the start views seen in this run, by scene id.
+std::map<int, std::vector<unsigned char>> Thumbnails;
+
+// The scene being looked at: entered once, its start view kept.
+struct Visit {
+    int Id = -1;
+    std::shared_ptr<Scene> Live;
+    Frame Start;
+};
+Visit Current;
+
+// Enters scene `id` as the switcher does, with the random sequence at its
+// start and the noise scene's seed pinned, and renders its start view.
+Visit& Enter(int id) {
+    if (Current.Id == id && CurrentScene == Current.Live) return Current;
+    ResetSceneGlobals();
+    Current = Visit{};
+    ResetRandom();
+    std::shared_ptr<Scene> scene = MakeScene(id);
+    if (auto noise = std::dynamic_pointer_cast<SceneA01S03>(scene)) noise->SeedSource = PinnedSeed;
+    CurrentScene = scene;
+    testing::internal::CaptureStdout();  // the kit's one-time uniform notices
+    scene->Init();
+    testing::internal::GetCapturedStdout();
+    CurrentSceneId = id;
+    if (InfoOf(id).Settle) InfoOf(id).Settle(*scene);
+    Current.Start = RenderAt(StartTime);
+    Current.Id = id;
+    Current.Live = scene;
+    Thumbnails[id] = Thumbnail(Current.Start);
+    if (const char* folder = std::getenv("RENDERDEMO_SAVE_FRAMES"))
+        SaveFramePng((fs::path(folder) / ("scene" + std::to_string(id) + ".png")).string(), Current.Start.Rgba);
+    return Current;
+}
+
+// The start view of scene `id`, downscaled: from the table that entered it
+// first in this run, or entering it now.
+const std::vector<unsigned char>& ThumbnailOf(int id) {
+    auto found = Thumbnails.find(id);
+    return found != Thumbnails.end() ? found->second : Thumbnails[Enter(id).Id];
+}
+
+std::string RowName(int id) { return "Scene" + std::to_string(id) + "_" + InfoOf(id).Name; }
+
+}  // namespace
+
+// ---- What each scene's technique promises ----
+
+namespace {
+
+int Difference(Rgb a, Rgb b) { return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B); }
+bool IsRed(Rgb p) { return p.R > 200 && p.G < 40 && p.B < 40; }
+bool IsBlack(Rgb p) { return (p.R | p.G | p.B) == 0; }
+
+// Window pixel (x right, y up from the bottom row) where `point` appears.
+glm::vec2 PixelOf(const Camera& camera, const glm::vec3& point) {
+    const glm::vec4 clip = camera.Projection * camera.View * glm::vec4(point, 1.0f);
+    return {(clip.x / clip.w * 0.5f + 0.5f) * Width, (clip.y / clip.w * 0.5f + 0.5f) * Height};
+}
+
+// Mean colour of a box of the frame (x0 <= x < x1, y0 <= y < y1, bottom-up).
+glm::vec3 MeanColour(const Frame& frame, int x0, int y0, int x1, int y1) {
+    glm::vec3 sum(0.0f);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = frame.At(x, y);
+            sum += glm::vec3(p.R, p.G, p.B);
+        }
+    return sum / static_cast<float>((x1 - x0) * (y1 - y0));
+}
+
+// ---- 0: text labels that scroll ----
+
+// Label pixels (over black) of the text labels alone, as Update left them at clock time t.
+Frame LabelsAt(Scene& scene, double t) {
+    PinClock(scene, t);
+    scene.Update();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const auto& label : scene.Labels) label->Draw();
+    return ReadFrame();
+}
+
+// The horizontal shift (pixels, within +-range) that best lays the text of
+// rows y0..y1 of `before` onto `after`.
+int BestShift(const Frame& before, const Frame& after, int y0, int y1, int range) {
+    int best = 0, bestOverlap = -1;
+    for (int shift = -range; shift <= range; ++shift) {
+        int overlap = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = std::max(0, -shift); x < std::min(Width, Width - shift); ++x)
+                overlap += before.At(x, y).R > 128 && after.At(x + shift, y).R > 128;
+        if (overlap > bestOverlap) {
+            bestOverlap = overlap;
+            best = shift;
+        }
+    }
+    return best;
+}
+
+void MarqueesScrollWhileCaptionsStay(Scene& base, const Frame&) {
+    auto& scene = static_cast<SceneTesting&>(base);
+    // Half a second: a quarter of the way through each marquee's cycle.
+    const Frame before = LabelsAt(scene, StartTime + 0.2);
+    const Frame after = LabelsAt(scene, StartTime + 0.7);
+    auto rowsOf = [](const TextLabel& label) {
+        const int y = static_cast<int>(label.Position.y) + Height / 2;
+        return std::pair{y - 10, y + 50};
+    };
+    for (const auto& [label, direction] : {std::pair{scene.LeftMarquee.get(), -1}, {scene.RightMarquee.get(), 1}}) {
+        const float width = label->GetBounds().z;
+        ASSERT_GT(width, 100.0f);
+        const auto [y0, y1] = rowsOf(*label);
+        const int shift = BestShift(before, after, y0, y1, static_cast<int>(width / 2));
+        EXPECT_NEAR(shift, direction * width / 4.0f, width / 20.0f) << label->Text;
+    }
+    const auto [y0, y1] = rowsOf(*scene.HoverCaption);
+    EXPECT_EQ(BestShift(before, after, y0, y1, 100), 0) << "a caption stays";
+}
+
+// ---- 2: fire and snow from CPU particles ----
+
+void FireIsYellowWhiteAtTheBaseRedAboveAndSnowStaysWhite(Scene& base, const Frame& frame) {
+    auto& scene = static_cast<SceneA03S02&>(base);
+    const Frame sky = SkyOnly(scene);
+    const Camera& camera = *scene.MainCamera;
+    const glm::vec3 origin = scene.Fire->Origin;
+    const glm::vec2 emitter = PixelOf(camera, origin);
+    const float unit = PixelOf(camera, origin + glm::vec3(0.0f, 1.0f, 0.0f)).y - emitter.y;  // pixels per unit
+    const float flame = scene.Fire->FlameHeight * unit;
+    auto band = [&](float from, float to) {  // fractions of the flame's height, half a unit either side of the axis
+        return MeanColour(frame, static_cast<int>(emitter.x - unit / 2), static_cast<int>(emitter.y + from * flame),
+                          static_cast<int>(emitter.x + unit / 2), static_cast<int>(emitter.y + to * flame));
+    };
+    const glm::vec3 bottom = band(0.0f, 0.1f), middle = band(0.3f, 0.4f);
+    EXPECT_GT(bottom.r, 230.0f);
+    EXPECT_GT(bottom.g, 0.7f * bottom.r) << "yellow-white at the base";
+    EXPECT_GT(middle.r, 200.0f);
+    EXPECT_LT(middle.g, 0.45f * middle.r) << "red above";
+
+    // Nothing of the fire shows near its top: it has faded out.
+    int drawnNearTheTop = 0;
+    for (int y = static_cast<int>(emitter.y + 0.8f * flame); y < emitter.y + 1.1f * flame; ++y)
+        for (int x = static_cast<int>(emitter.x - 4 * unit); x < emitter.x + 4 * unit; ++x)
+            drawnNearTheTop += Difference(frame.At(x, y), sky.At(x, y)) > 24;
+    EXPECT_EQ(drawnNearTheTop, 0);
+
+    // Snow falls from its square at (50, 10, 0), white whatever its height.
+    const glm::vec2 snowTop = PixelOf(camera, scene.Snow->Origin);
+    int flakes = 0, tinted = 0;
+    for (int y = 0; y < static_cast<int>(snowTop.y) + 40; ++y)
+        for (int x = Width / 2 + 100; x < Width; ++x) {
+            const Rgb p = frame.At(x, y);
+            if (Difference(p, sky.At(x, y)) < 60) continue;
+            ++flakes;
+            tinted += std::max({p.R, p.G, p.B}) - std::min({p.R, p.G, p.B}) > 60;
+        }
+    EXPECT_GT(flakes, 5000);
+    EXPECT_LT(tinted, flakes / 50);
+}
+
+// ---- 3: a million compute-shader snowflakes ----
+
+void SnowflakeSpritesShowOverTheSky(Scene& base, const Frame& frame) {
+    auto& scene = static_cast<SceneA03S03&>(base);
+    auto& particles = *scene.Particles;
+    const Camera& camera = *scene.MainCamera;
+    const Frame sky = SkyOnly(scene);
+
+    // The fountain rises over the sky: its white flakes cover much of the upper third.
+    auto whiteOverSky = [&](const Frame& f, int x, int y) {
+        const Rgb p = f.At(x, y);
+        return Difference(p, sky.At(x, y)) > 60 && std::min({p.R, p.G, p.B}) > 170 &&
+               std::max({p.R, p.G, p.B}) - std::min({p.R, p.G, p.B}) < 70;
+    };
+    int covered = 0;
+    for (int y = Height * 2 / 3; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) covered += whiteOverSky(frame, x, y);
+    EXPECT_GT(covered, Width * Height / 3 / 20);
+
+    // Single flakes where the fountain's spray flies, 100 units from the
+    // camera, high over the horizon: each one drawn on its own.
+    const int count = 40;
+    std::vector<glm::vec4> records(ParticleSystem_GPU::ParticleCount, glm::vec4(0.0f, 0.0f, 0.0f, -1.0f));  // spent
+    for (int i = 0; i < count; ++i) records[i] = glm::vec4(-40.0f + 2.0f * i, 32.0f, 0.0f, 5.0f);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, particles.PositionBuffer->Id);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(records.size() * sizeof(glm::vec4)),
+                    records.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    SkyOnly(scene);
+    particles.Draw();
+    const Frame flakes = ReadFrame();
+    int wide = 0;
+    for (int i = 0; i < count; ++i) {
+        const glm::vec2 centre = PixelOf(camera, glm::vec3(records[i]));
+        int minX = Width, maxX = -1;
+        for (int y = static_cast<int>(centre.y) - 12; y <= centre.y + 12; ++y)
+            for (int x = static_cast<int>(centre.x) - 12; x <= centre.x + 12; ++x)
+                if (whiteOverSky(flakes, x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x);
+        wide += maxX - minX + 1 >= 3;
+    }
+    EXPECT_GE(wide, count * 4 / 5) << "white flakes at least 3 px across";
+}
+
+// ---- 5: six post-processing effects on the frame-buffer quad ----
+
+// RGB of a block inside the screen quad, which stands at the frame centre.
+std::vector<int> QuadPixels(const Frame& frame) {
+    std::vector<int> block;
+    for (int y = 420; y < 660; y += 2)
+        for (int x = 720; x < 1200; x += 2) {
+            const Rgb p = frame.At(x, y);
+            block.insert(block.end(), {p.R, p.G, p.B});
+        }
+    return block;
+}
+
+// Mean over the block of |f(a, b)| per channel value.
+template <typename F>
+double Mean(const std::vector<int>& a, const std::vector<int>& b, F f) {
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) sum += std::abs(f(a[i], b[i]));
+    return sum / static_cast<double>(a.size());
+}
+
+void EveryEffectChangesTheQuadAsItShould(Scene& base, const Frame& frame) {
+    auto& scene = static_cast<SceneA02S03&>(base);
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
+    GLint framebuffer = -1, program = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(framebuffer, 0) << "back on the window after the frame";
+    EXPECT_EQ(program, 0);
+    for (const auto& object : scene.Objects) EXPECT_EQ(object->ObjectCamera, scene.MainCamera);
+    ASSERT_EQ(scene.EffectIndex, 0) << "the start view shows the plain copy";
+
+    const std::vector<int> plain = QuadPixels(frame);
+    EXPECT_GT(Mean(plain, plain, [](int a, int) { return a; }), 10.0) << "the quad shows the off-screen picture";
+    auto renderWithEffect = [&](int index) {
+        while (scene.EffectIndex != index) scene.CycleEffect();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        scene.Render();
+        return QuadPixels(ReadFrame());
+    };
+
+    const std::vector<int> inverted = renderWithEffect(1);
+    EXPECT_LT(Mean(plain, inverted, [](int a, int b) { return a + b - 255; }), 2.0) << "negative";
+
+    const std::vector<int> grey = renderWithEffect(2);
+    int worstSpread = 0;
+    for (size_t i = 0; i < grey.size(); i += 3)
+        worstSpread = std::max({worstSpread, std::abs(grey[i] - grey[i + 1]), std::abs(grey[i + 1] - grey[i + 2])});
+    EXPECT_LE(worstSpread, 1) << "no colour left";
+
+    // The animated effects breathe with "Time"; pin it where each is near its strongest.
+    for (const auto& shader : {scene.RainShader, scene.ChromaticAberrationShader, scene.ScanlineShader}) {
+        shader->Use();
+        shader->SetFloat("Time", 0.7853982f);
+    }
+    glUseProgram(0);
+    for (int effect : {3, 4, 5}) {
+        const std::vector<int> shown = renderWithEffect(effect);
+        EXPECT_GT(Mean(plain, shown, [](int a, int b) { return a - b; }), 2.0) << "effect " << effect;
+    }
+    renderWithEffect(0);
+}
+
+// ---- 6: the gun's red stencil outline, scissored to a band of the window ----
+
+void OutlineHugsTheGunInsideTheScissorBand(Scene& base, const Frame& frame) {
+    auto& scene = static_cast<SceneA01S01&>(base);
+    EXPECT_EQ(scene.Objects.size(), 1u) << "only the sky is in the object list";
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint writeMask = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
+    EXPECT_EQ(writeMask & 0xFF, 0xFF) << "the next frame's stencil clear must work";
+
+    // Outside the band only the title (bottom left) may be drawn.
+    for (int y : {0, 20, 99, 980, 1040, 1079})
+        for (int x = 0; x < Width; x += 3) {
+            const bool titleArea = y < 100 && x < 500;
+            if (!titleArea) {
+                ASSERT_TRUE(IsBlack(frame.At(x, y))) << x << "," << y;
+            }
+        }
+    bool titleDrawn = false;
+    for (int y = 40; y < 90 && !titleDrawn; ++y)
+        for (int x = 60; x < 300 && !titleDrawn; ++x) titleDrawn = frame.At(x, y).R > 200;
+    EXPECT_TRUE(titleDrawn);
+
+    // The gun alone, drawn the same way, gives its own pixels.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    scene.Gun->Render();
+    const Frame gunOnly = ReadFrame();
+    int redPixels = 0, redOnGun = 0;
+    int gunMinX = Width, gunMaxX = -1, redMinX = Width, redMaxX = -1;
+    for (int y = 100; y < 980; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const bool gun = !IsBlack(gunOnly.At(x, y));
+            if (gun) {
+                gunMinX = std::min(gunMinX, x);
+                gunMaxX = std::max(gunMaxX, x);
+            }
+            if (!IsRed(frame.At(x, y)) || IsRed(gunOnly.At(x, y))) continue;
+            ++redPixels;
+            redOnGun += gun;
+            redMinX = std::min(redMinX, x);
+            redMaxX = std::max(redMaxX, x);
+        }
+    EXPECT_GT(redPixels, 2000) << "a visible outline";
+    EXPECT_EQ(redOnGun, 0) << "the outline never covers the gun";
+    EXPECT_GE(redMinX, gunMinX - 30) << "the outline hugs the silhouette";
+    EXPECT_LE(redMaxX, gunMaxX + 30);
+}
+
+// ---- 7 and 8: terrain under the camera ----
+
+// Share of the lower half of the picture, seen from `eye` looking down by
+// `pitch` degrees, that shows something other than the sky.
+double TerrainShareLookingDown(Scene& scene, const glm::vec3& eye, float pitch) {
+    const float radians = glm::radians(pitch);
+    scene.MainCamera->Transform->Position = eye;
+    scene.MainCamera->Front = glm::vec3(0.0f, -std::sin(radians), -std::cos(radians));
+    const Frame frame = RenderAt(StartTime + FrameStep);
+    const Frame sky = SkyOnly(scene);
+    // By blocks of 16 x 16 pixels: where terrain and sky happen to have the
+    // same colour, single pixels may match, but not a third of a block.
+    int covered = 0, counted = 0;
+    for (int by = 0; by < Height / 2; by += 16)
+        for (int bx = 0; bx < Width; bx += 16) {
+            if (bx < 700 && by < 110) continue;  // the title
+            int differing = 0;
+            for (int y = by; y < by + 16; ++y)
+                for (int x = bx; x < bx + 16; ++x) differing += Difference(frame.At(x, y), sky.At(x, y)) > 24;
+            ++counted;
+            covered += differing * 3 > 16 * 16;
+        }
+    return static_cast<double>(covered) / counted;
+}
+
+// The height-map terrain lies below and around the start position.
+void HeightMapTerrainFillsTheLowerHalf(Scene& scene, const Frame&) {
+    EXPECT_GT(TerrainShareLookingDown(scene, scene.MainCamera->Transform->Position, 35.0f), 0.9);
+}
+
+// The noise terrain lies far below the start position, its highest point
+// (for the pinned seed) at y = -265: look at it from 65 units above that.
+void NoiseTerrainFillsTheLowerHalf(Scene& scene, const Frame&) {
+    EXPECT_GT(TerrainShareLookingDown(scene, glm::vec3(0.0f, -200.0f, 0.0f), 60.0f), 0.9);
+}
+
+// ---- 9: fog, and guns carved from striped and checkered 3D textures ----
+
+// Red-and-white pattern pixels within a box, and how often the pattern
+// switches between red and white along rows and along columns (across the
+// filtered edge between two cells, not across a gap of other colours).
+struct Pattern {
+    int Red = 0, White = 0, SwitchesAlongRows = 0, SwitchesAlongColumns = 0;
+};
+Pattern PatternIn(const Frame& frame, int x0, int y0, int x1, int y1) {
+    auto kind = [&](int x, int y) {
+        const Rgb p = frame.At(x, y);
+        if (p.R > 180 && p.G < 90 && p.B < 90) return 1;
+        if (p.R > 200 && p.G > 200 && p.B > 200) return 2;
+        return 0;
+    };
+    // Switches along a line of pixels, `at(i)` giving the kind of the i-th.
+    auto switches = [](int length, const auto& at) {
+        int count = 0, last = 0, gap = 0;
+        for (int i = 0; i < length; ++i) {
+            const int k = at(i);
+            if (k == 0) {
+                if (++gap > 4) last = 0;
+                continue;
+            }
+            count += last != 0 && last != k;
+            last = k;
+            gap = 0;
+        }
+        return count;
+    };
+    Pattern pattern;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int k = kind(x, y);
+            pattern.Red += k == 1;
+            pattern.White += k == 2;
+        }
+    for (int y = y0; y < y1; ++y) pattern.SwitchesAlongRows += switches(x1 - x0, [&](int i) { return kind(x0 + i, y); });
+    for (int x = x0; x < x1; ++x)
+        pattern.SwitchesAlongColumns += switches(y1 - y0, [&](int i) { return kind(x, y0 + i); });
+    return pattern;
+}
+
+void FogThickensWithDistanceAndStripesAndCheckersShow(Scene& base, const Frame& frame) {
+    auto& scene = static_cast<SceneA01S04&>(base);
+
+    // The striped gun (left of centre) changes colour across its bands,
+    // which run along the barrel; the checkered one (right) both ways.
+    const Pattern stripes = PatternIn(frame, 0, 150, Width / 2, 540);
+    const Pattern checker = PatternIn(frame, Width / 2, 150, Width, 540);
+    for (const Pattern& p : {stripes, checker}) {
+        EXPECT_GT(p.Red, 3000);
+        EXPECT_GT(p.White, 3000);
+    }
+    EXPECT_GT(stripes.SwitchesAlongColumns, 3 * stripes.SwitchesAlongRows) << "bands";
+    EXPECT_GT(checker.SwitchesAlongRows, checker.SwitchesAlongColumns / 3) << "squares";
+    EXPECT_GT(checker.SwitchesAlongColumns, checker.SwitchesAlongRows / 3) << "squares";
+
+    // The rim-lit sphere at the frame centre, 200 units away, keeps its own
+    // colours; from 500 units further back the one there is nearly fog.
+    const glm::vec3 fog = glm::vec3(0.62f, 0.67f, 0.72f) * 255.0f;
+    auto distanceFromFog = [&](const Frame& f) {
+        return glm::length(MeanColour(f, Width / 2 - 4, Height / 2 - 4, Width / 2 + 5, Height / 2 + 5) - fog);
+    };
+    const float near = distanceFromFog(frame);
+    scene.MainCamera->Transform->Position.z += 500.0f;
+    const float far = distanceFromFog(RenderAt(StartTime + FrameStep));
+    EXPECT_GT(near, 30.0f);
+    EXPECT_LT(far, near / 4.0f);
+}
+
+// ---- The table ----
+
+struct Promise {
+    int Id;
+    void (*Check)(Scene& scene, const Frame& startView);
+};
+
+// One row per scene; the row of a scene whose technique is still changing is added once it settles.
+const Promise Promises[] = {
+    {0, MarqueesScrollWhileCaptionsStay},
+    {2, FireIsYellowWhiteAtTheBaseRedAboveAndSnowStaysWhite},
+    {3, SnowflakeSpritesShowOverTheSky},
+    {5, EveryEffectChangesTheQuadAsItShould},
+    {6, OutlineHugsTheGunInsideTheScissorBand},
+    {7, HeightMapTerrainFillsTheLowerHalf},
+    {8, NoiseTerrainFillsTheLowerHalf},
+    {9, FogThickensWithDistanceAndStripesAndCheckersShow},
+};
+
+class ScenePromise : public ::testing::TestWithParam<Promise> {};
+
+TEST_P(ScenePromise, ShowsItsTechnique) {
+    const Visit& visit = Enter(GetParam().Id);
+    ASSERT_NE(visit.Live, nullptr);
+    GetParam().Check(*visit.Live, visit.Start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ScenePromise, ::testing::ValuesIn(Promises),
+                         [](const auto& row) { return RowName(row.param.Id); });
+
+}  // namespace
+
+// ---- Reference images ----
+
+namespace {
+
+fs::path ReferencePath(int id) {
+    return fs::path(TEST_DATA_DIR) / "reference" / ("scene" + std::to_string(id) + ".png");
+}
+
+class SceneReference : public ::testing::TestWithParam<SceneInfo> {};
+
+TEST_P(SceneReference, StartViewMatchesItsReferenceImage) {
+    const int id = GetParam().Id;
+    const std::vector<unsigned char>& actual = ThumbnailOf(id);
+    const fs::path reference = ReferencePath(id);
+
+    if (std::getenv("RENDERDEMO_UPDATE_REFERENCES")) {
+        fs::create_directories(reference.parent_path());
+        stbi_flip_vertically_on_write(0);
+        ASSERT_TRUE(stbi_write_png(reference.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3))
+            << reference;
+        std::printf("wrote %s\n", reference.c_str());
+        return;
+    }
+
+    int w = 0, h = 0, channels = 0;
+    stbi_set_flip_vertically_on_load(0);  // the texture loader leaves it on
+    unsigned char* loaded = stbi_load(reference.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(loaded, nullptr) << "no reference image " << reference
+                               << "; tools/update_references.sh " << id << " writes it";
+    const std::vector<unsigned char> expected(loaded, loaded + (loaded ? w * h * 3 : 0));
+    stbi_image_free(loaded);
+    ASSERT_EQ(w, ThumbWidth);
+    ASSERT_EQ(h, ThumbHeight);
+
+    size_t over = 0;
+    int worst = 0;
+    for (size_t i = 0; i < actual.size(); i += 3) {
+        int difference = 0;
+        for (size_t c = 0; c < 3; ++c) difference = std::max(difference, std::abs(actual[i + c] - expected[i + c]));
+        worst = std::max(worst, difference);
+        over += difference > PixelTolerance;
+    }
+    const double fraction = static_cast<double>(over) / (ThumbWidth * ThumbHeight);
+    if (fraction > AllowedOverTolerance) {
+        const fs::path saved = fs::temp_directory_path() / ("renderdemo-scene" + std::to_string(id) + "-actual.png");
+        stbi_write_png(saved.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3);
+        ADD_FAILURE() << fraction * 100.0 << "% of the pixels differ by more than " << PixelTolerance
+                      << " (worst " << worst << ") from " << reference << "; this run's picture is " << saved
+                      << ". If the change is meant, tools/update_references.sh " << id << " rewrites it.";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScenes, SceneReference, ::testing::ValuesIn(Scenes),
+                         [](const auto& info) { return RowName(info.param.Id); });
+
+}  // namespace
