@@ -1,3 +1,12 @@
-#include "app/App.h"
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() { return RunApplication(); }
+#include "app/App.h"
+#include "app/CommandLine.h"
+
+int main(int argc, char** argv) {
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.Action != CommandAction::Run) return ReportCommandLine(line, std::cout, std::cerr);
+    return RunApplication(line);
+}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/CommandLine.h"
 #include "app/Scene.h"
 #include "input/Controller.h"
 #include "scenes/SceneFactory.h"
@@ -60,7 +61,7 @@ int FailStartup(const char* message) {
 
 }  // namespace
 
-int RunApplication() {
+int RunApplication(const CommandLine& line) {
     glfwInit();
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
@@ -85,7 +86,7 @@ int RunApplication() {
     glfwSetMouseButtonCallback(MainWindow, DispatchMouseButton);
     glfwSetCursorPosCallback(MainWindow, DispatchCursorPos);
 
-    ChangeScene(1);
+    ChangeScene(line.StartScene);
 
     while (!glfwWindowShouldClose(MainWindow)) {
         glfwPollEvents();

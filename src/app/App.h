@@ -3,6 +3,7 @@
 #include <memory>
 
 struct GLFWwindow;
+struct CommandLine;
 class Scene;
 
 // Program-wide state, touched only on the main thread.
@@ -18,9 +19,10 @@ void ChangeScene(int id);
 // Global render state set once at start-up (viewport, blending, depth, culling, fill).
 void ApplyGlobalGlState();
 
-// Opens the window, runs the frame loop until it is closed; 0 on a normal
-// exit, -1 when the window or the GL loader could not be set up.
-int RunApplication();
+// Opens the window, starts in the command line's scene and runs the frame
+// loop until it is closed; 0 on a normal exit, -1 when the window or the GL
+// loader could not be set up.
+int RunApplication(const CommandLine& line);
 
 // One frame: update, release the retired scene, clear, render (no event poll, no swap).
 void RunFrame();

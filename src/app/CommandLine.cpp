@@ -1,0 +1,153 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+constexpr const char* Version = "1.0.0";
+
+// A whole-string decimal integer in [low, high]; nothing else.
+std::optional<int> ParseInt(const std::string& text, int low, int high) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// "1,4,3": one or more scene ids 0-9 separated by single commas.
+std::optional<std::vector<int>> ParseSceneList(const std::string& text) {
+    std::vector<int> scenes;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::optional<int> id = ParseInt(item, 0, 9);
+        if (!id) return std::nullopt;
+        scenes.push_back(*id);
+        if (comma == std::string::npos) return scenes;
+        start = comma + 1;
+    }
+}
+
+CommandLine Fail(const std::string& message) {
+    CommandLine line;
+    line.Action = CommandAction::Error;
+    line.Error = message;
+    return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    bool sceneGiven = false;
+    bool benchmarkOptionGiven = false;  // --frames, --scenes or --csv
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string option = args[i];
+        std::optional<std::string> value;
+        if (option.rfind("--", 0) == 0) {
+            const size_t equals = option.find('=');
+            if (equals != std::string::npos) {
+                value = option.substr(equals + 1);
+                option.resize(equals);
+            }
+        }
+        const bool takesValue =
+            option == "--scene" || option == "--resources" || option == "--frames" || option == "--scenes" ||
+            option == "--csv";
+        if (takesValue && !value) {
+            if (i + 1 >= args.size()) return Fail("option " + option + " needs a value");
+            value = args[++i];
+        }
+        if (!takesValue && value) return Fail("option " + option + " takes no value");
+
+        if (option == "--help" || option == "-h") {
+            line.Action = CommandAction::Help;
+            return line;
+        } else if (option == "--version") {
+            line.Action = CommandAction::Version;
+            return line;
+        } else if (option == "--scene") {
+            const std::optional<int> id = ParseInt(*value, 0, 9);
+            if (!id) return Fail("--scene expects a scene id 0-9, got '" + *value + "'");
+            line.StartScene = *id;
+            sceneGiven = true;
+        } else if (option == "--resources") {
+            if (value->empty()) return Fail("--resources expects a folder");
+            line.ResourcesDir = *value;
+        } else if (option == "--benchmark") {
+            line.Benchmark = true;
+        } else if (option == "--frames") {
+            const std::optional<int> frames = ParseInt(*value, 1, MaxBenchmarkFrames);
+            if (!frames)
+                return Fail("--frames expects a count 1-" + std::to_string(MaxBenchmarkFrames) + ", got '" + *value +
+                            "'");
+            line.BenchmarkFrames = *frames;
+            benchmarkOptionGiven = true;
+        } else if (option == "--scenes") {
+            const std::optional<std::vector<int>> scenes = ParseSceneList(*value);
+            if (!scenes) return Fail("--scenes expects scene ids 0-9 separated by commas, got '" + *value + "'");
+            line.BenchmarkScenes = *scenes;
+            benchmarkOptionGiven = true;
+        } else if (option == "--csv") {
+            if (value->empty()) return Fail("--csv expects a file name");
+            line.CsvPath = *value;
+            benchmarkOptionGiven = true;
+        } else if (option.rfind("-", 0) == 0) {
+            return Fail("unknown option '" + option + "'");
+        } else {
+            return Fail("unexpected argument '" + option + "'");
+        }
+    }
+    if (benchmarkOptionGiven && !line.Benchmark) return Fail("--frames, --scenes and --csv need --benchmark");
+    if (sceneGiven && line.Benchmark) return Fail("--scene does not combine with --benchmark; use --scenes");
+    return line;
+}
+
+std::string UsageText() {
+    return "Usage: renderdemo [--scene N] [--resources DIR]\n"
+           "       renderdemo --benchmark [--frames N] [--scenes 1,4,3] [--csv FILE] [--resources DIR]\n"
+           "\n"
+           "Options:\n"
+           "  --scene N        start in scene N (0-9; default 1)\n"
+           "  --resources DIR  folder that holds Resources/ (default: the working directory,\n"
+           "                   then the executable's folder and its parent)\n"
+           "  --benchmark      time every scene in the window, print a table and write CSV\n"
+           "  --frames N       timed frames per scene (default 10)\n"
+           "  --scenes LIST    scenes to time, in order (default 1,2,3,4,5,6,7,8,9,0)\n"
+           "  --csv FILE       benchmark CSV file (default benchmark.csv)\n"
+           "  --help           show this text\n"
+           "  --version        show the version\n"
+           "\n"
+           "Keys:\n"
+           "  0-9          switch scene\n"
+           "  W/A/S/D/Q/E  fly the camera (Left Shift: five times faster); mouse turns it\n"
+           "  X            toggle wireframe\n"
+           "  C            toggle the cursor\n"
+           "  Tab          next post-processing effect (scene 5)\n"
+           "  Escape       quit\n";
+}
+
+std::string VersionText() { return std::string("renderdemo ") + Version; }
+
+int ReportCommandLine(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    switch (line.Action) {
+        case CommandAction::Help:
+            out << UsageText();
+            return 0;
+        case CommandAction::Version:
+            out << VersionText() << '\n';
+            return 0;
+        case CommandAction::Error:
+            err << "renderdemo: " << line.Error << '\n' << UsageText();
+            return 2;
+        case CommandAction::Run:
+            break;
+    }
+    return 0;
+}

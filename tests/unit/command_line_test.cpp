@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+// One argv (without the program name) and what it must parse to. Fields not
+// named by a case keep the defaults of an empty command line.
+struct ParseCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    CommandAction Action;
+    int StartScene = 1;
+    std::string ResourcesDir = "";
+    bool Benchmark = false;
+    int Frames = 10;
+    std::vector<int> Scenes{1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+    std::string Csv = "benchmark.csv";
+    std::string ErrorPart = "";  // text the one-line error must contain
+};
+
+class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandLineTest, GivesTheActionAndSettings) {
+    const ParseCase& c = GetParam();
+    const CommandLine line = ParseCommandLine(c.Args);
+    ASSERT_EQ(line.Action, c.Action) << line.Error;
+    if (c.Action == CommandAction::Error) {
+        EXPECT_NE(line.Error.find(c.ErrorPart), std::string::npos) << line.Error;
+        EXPECT_EQ(line.Error.find('\n'), std::string::npos) << "the error is one line";
+        return;
+    }
+    EXPECT_TRUE(line.Error.empty());
+    EXPECT_EQ(line.StartScene, c.StartScene);
+    EXPECT_EQ(line.ResourcesDir, c.ResourcesDir);
+    EXPECT_EQ(line.Benchmark, c.Benchmark);
+    EXPECT_EQ(line.BenchmarkFrames, c.Frames);
+    EXPECT_EQ(line.BenchmarkScenes, c.Scenes);
+    EXPECT_EQ(line.CsvPath, c.Csv);
+}
+
+using A = CommandAction;
+const ParseCase Cases[] = {
+    {"Empty", {}, A::Run},
+    {"Help", {"--help"}, A::Help},
+    {"ShortHelp", {"-h"}, A::Help},
+    {"HelpWinsOverLaterFaults", {"--help", "--bogus"}, A::Help},
+    {"Version", {"--version"}, A::Version},
+    {"SceneSeparate", {"--scene", "4"}, A::Run, 4},
+    {"SceneWithEquals", {"--scene=0"}, A::Run, 0},
+    {"SceneNine", {"--scene", "9"}, A::Run, 9},
+    {"SceneRepeatedKeepsLast", {"--scene", "3", "--scene", "7"}, A::Run, 7},
+    {"Resources", {"--resources", "/opt/demo"}, A::Run, 1, "/opt/demo"},
+    {"ResourcesAndScene", {"--resources=../x", "--scene", "2"}, A::Run, 2, "../x"},
+    {"BenchmarkDefaults", {"--benchmark"}, A::Run, 1, "", true},
+    {"BenchmarkAll", {"--benchmark", "--frames", "5", "--scenes", "1,4,3", "--csv", "out.csv"},
+     A::Run, 1, "", true, 5, {1, 4, 3}, "out.csv"},
+    {"BenchmarkOptionsBeforeFlag", {"--frames=3", "--scenes=0", "--benchmark"}, A::Run, 1, "", true, 3, {0}},
+    {"BenchmarkRepeatedScene", {"--benchmark", "--scenes", "5,5"}, A::Run, 1, "", true, 10, {5, 5}},
+    {"BenchmarkMaxFrames", {"--benchmark", "--frames", "100000"}, A::Run, 1, "", true, 100000},
+    {"UnknownOption", {"--bogus"}, A::Error, 1, "", false, 10, {}, "", "unknown option '--bogus'"},
+    {"UnknownShortOption", {"-x"}, A::Error, 1, "", false, 10, {}, "", "unknown option '-x'"},
+    {"PositionalArgument", {"4"}, A::Error, 1, "", false, 10, {}, "", "unexpected argument '4'"},
+    {"SceneMissingValue", {"--scene"}, A::Error, 1, "", false, 10, {}, "", "--scene needs a value"},
+    {"SceneTen", {"--scene", "10"}, A::Error, 1, "", false, 10, {}, "", "'10'"},
+    {"SceneNegative", {"--scene", "-1"}, A::Error, 1, "", false, 10, {}, "", "'-1'"},
+    {"ScenePlusSign", {"--scene", "+3"}, A::Error, 1, "", false, 10, {}, "", "'+3'"},
+    {"SceneTrailingText", {"--scene", "3x"}, A::Error, 1, "", false, 10, {}, "", "'3x'"},
+    {"SceneEmptyAfterEquals", {"--scene="}, A::Error, 1, "", false, 10, {}, "", "--scene expects"},
+    {"SceneHuge", {"--scene", "99999999999999999999"}, A::Error, 1, "", false, 10, {}, "", "--scene expects"},
+    {"FlagWithValue", {"--benchmark=yes"}, A::Error, 1, "", false, 10, {}, "", "takes no value"},
+    {"ResourcesEmpty", {"--resources="}, A::Error, 1, "", false, 10, {}, "", "--resources expects"},
+    {"FramesZero", {"--benchmark", "--frames", "0"}, A::Error, 1, "", false, 10, {}, "", "--frames expects"},
+    {"FramesTooMany", {"--benchmark", "--frames", "100001"}, A::Error, 1, "", false, 10, {}, "", "'100001'"},
+    {"FramesMissingValue", {"--benchmark", "--frames"}, A::Error, 1, "", false, 10, {}, "", "--frames needs"},
+    {"ScenesEmpty", {"--benchmark", "--scenes", ""}, A::Error, 1, "", false, 10, {}, "", "--scenes expects"},
+    {"ScenesTrailingComma", {"--benchmark", "--scenes", "1,4,"}, A::Error, 1, "", false, 10, {}, "", "'1,4,'"},
+    {"ScenesDoubleComma", {"--benchmark", "--scenes", "1,,4"}, A::Error, 1, "", false, 10, {}, "", "'1,,4'"},
+    {"ScenesOutOfRange", {"--benchmark", "--scenes", "1,12"}, A::Error, 1, "", false, 10, {}, "", "'1,12'"},
+    {"ScenesSpaces", {"--benchmark", "--scenes", "1, 4"}, A::Error, 1, "", false, 10, {}, "", "'1, 4'"},
+    {"CsvEmpty", {"--benchmark", "--csv="}, A::Error, 1, "", false, 10, {}, "", "--csv expects"},
+    {"FramesWithoutBenchmark", {"--frames", "3"}, A::Error, 1, "", false, 10, {}, "", "need --benchmark"},
+    {"CsvWithoutBenchmark", {"--csv", "a.csv"}, A::Error, 1, "", false, 10, {}, "", "need --benchmark"},
+    {"SceneWithBenchmark", {"--benchmark", "--scene", "3"}, A::Error, 1, "", false, 10, {}, "", "use --scenes"},
+    {"FaultBeforeHelp", {"--bogus", "--help"}, A::Error, 1, "", false, 10, {}, "", "'--bogus'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Argv, ParseCommandLineTest, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.Name); });
+
+// What each action prints, where, and the exit code the program returns.
+struct ReportCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string OutPart;  // expected on standard output ("" = nothing printed there)
+    std::string ErrPart;  // expected on standard error ("" = nothing printed there)
+};
+
+class ReportCommandLineTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReportCommandLineTest, PrintsToTheRightStreamAndGivesTheExitCode) {
+    const ReportCase& c = GetParam();
+    std::ostringstream out, err;
+    EXPECT_EQ(ReportCommandLine(ParseCommandLine(c.Args), out, err), c.ExitCode);
+    if (c.OutPart.empty()) EXPECT_EQ(out.str(), "");
+    else EXPECT_NE(out.str().find(c.OutPart), std::string::npos) << out.str();
+    if (c.ErrPart.empty()) EXPECT_EQ(err.str(), "");
+    else EXPECT_NE(err.str().find(c.ErrPart), std::string::npos) << err.str();
+}
+
+const ReportCase Reports[] = {
+    {"HelpListsOptionsAndKeys", {"--help"}, 0, "--benchmark [--frames N] [--scenes 1,4,3] [--csv FILE]", ""},
+    {"HelpListsEscape", {"--help"}, 0, "Escape       quit", ""},
+    {"Version", {"--version"}, 0, "renderdemo 1.", ""},
+    {"ErrorFirstLineThenUsage", {"--scene", "x"}, 2, "", "renderdemo: --scene expects a scene id 0-9, got 'x'\nUsage:"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actions, ReportCommandLineTest, ::testing::ValuesIn(Reports),
+                         [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
