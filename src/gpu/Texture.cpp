@@ -17,7 +17,11 @@ void Upload2D(GLenum target, const DecodedImage& image) {
 
 DecodeResult DecodeImage(const std::string& path, bool flip, int maxSide, DecodedImage& image) {
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &channels)) return DecodeResult::Unreadable;
+    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
+        // The decoder itself refuses images over 1 GiB, before it reports a size.
+        const char* reason = stbi_failure_reason();
+        return reason && std::string(reason) == "too large" ? DecodeResult::TooLarge : DecodeResult::Unreadable;
+    }
     if (width <= 0 || height <= 0) return DecodeResult::Unreadable;
     if (width > maxSide || height > maxSide ||
         static_cast<long long>(width) * static_cast<long long>(height) > ImageTexelBound) {
@@ -101,8 +105,9 @@ Texture2D::Texture2D(const std::string& path, unsigned unit) : Texture(GL_TEXTUR
     // would refuse it after it had been decoded into (gigabytes of) memory.
     const int maxSide = MaxTextureSide();
     if (DecodeImage(path, true, maxSide, image) == DecodeResult::TooLarge) {
-        std::cout << "Texture too large: " << path << " (" << image.Width << "x" << image.Height
-                  << ", the limit is " << maxSide << "x" << maxSide << " and " << ImageTexelBound << " texels)"
+        std::cout << "Texture too large: " << path << " (";
+        if (image.Width > 0) std::cout << image.Width << "x" << image.Height << ", ";
+        std::cout << "the limit is " << maxSide << "x" << maxSide << " and " << ImageTexelBound << " texels)"
                   << std::endl;
         image = DecodedImage{};
     }

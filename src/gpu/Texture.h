@@ -83,7 +83,8 @@ enum class DecodeResult { Ok, Unreadable, TooLarge };
 
 // Reads the image's size from its header first and decodes it only when both
 // sides are at most `maxSide` and the texel count within ImageTexelBound.
-// Width, Height and Channels are filled from the header even when TooLarge.
+// Width, Height and Channels are filled from the header even when TooLarge,
+// unless the decoder refused the header itself (over 1 GiB), when they stay 0.
 DecodeResult DecodeImage(const std::string& path, bool flip, int maxSide, DecodedImage& image);
 
 // The longest texture side accepted: GL_MAX_TEXTURE_SIZE, at most ImageSideBound.
