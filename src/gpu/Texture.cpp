@@ -3,6 +3,9 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 
@@ -15,12 +18,35 @@ void Upload2D(GLenum target, const DecodedImage& image) {
 
 }  // namespace
 
+std::pair<int, int> PngDeclaredSize(const std::string& path) {
+    unsigned char header[24] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {0, 0};
+    const size_t read = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (read < sizeof header || std::memcmp(header, signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return {0, 0};
+    auto be32 = [&](int at) {
+        const std::uint32_t value = (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+                                    (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+        return static_cast<int>(std::min<std::uint32_t>(value, 0x7FFFFFFF));
+    };
+    return {be32(16), be32(20)};
+}
+
 DecodeResult DecodeImage(const std::string& path, bool flip, int maxSide, DecodedImage& image) {
     int width = 0, height = 0, channels = 0;
     if (!stbi_info(path.c_str(), &width, &height, &channels)) {
-        // The decoder itself refuses images over 1 GiB, before it reports a size.
-        const char* reason = stbi_failure_reason();
-        return reason && std::string(reason) == "too large" ? DecodeResult::TooLarge : DecodeResult::Unreadable;
+        // The decoder refuses a PNG over 1 GiB without telling its size; the
+        // header does, so such an image is reported as too large, not as missing.
+        const std::pair<int, int> declared = PngDeclaredSize(path);
+        if (declared.first > maxSide || declared.second > maxSide) {
+            image.Width = declared.first;
+            image.Height = declared.second;
+            return DecodeResult::TooLarge;
+        }
+        return DecodeResult::Unreadable;
     }
     if (width <= 0 || height <= 0) return DecodeResult::Unreadable;
     if (width > maxSide || height > maxSide ||

@@ -83,9 +83,11 @@ enum class DecodeResult { Ok, Unreadable, TooLarge };
 
 // Reads the image's size from its header first and decodes it only when both
 // sides are at most `maxSide` and the texel count within ImageTexelBound.
-// Width, Height and Channels are filled from the header even when TooLarge,
-// unless the decoder refused the header itself (over 1 GiB), when they stay 0.
+// Width, Height and Channels are filled from the header even when TooLarge.
 DecodeResult DecodeImage(const std::string& path, bool flip, int maxSide, DecodedImage& image);
+
+// Width and height a PNG file's header declares; (0, 0) for anything else.
+std::pair<int, int> PngDeclaredSize(const std::string& path);
 
 // The longest texture side accepted: GL_MAX_TEXTURE_SIZE, at most ImageSideBound.
 int MaxTextureSide();

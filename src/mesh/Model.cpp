@@ -60,6 +60,7 @@ ObjParse Flatten(const tinyobj::ObjReader& reader, const std::string& name) {
         for (const unsigned char corners : shape.mesh.num_face_vertices) {
             if (offset + corners > indices.size()) {
                 result.Error = "face list longer than its indices in " + name + "\n";
+                result.Contents = ObjContents{};
                 return result;
             }
             for (size_t v = 0; v < corners; ++v) {
@@ -71,6 +72,7 @@ ObjParse Flatten(const tinyobj::ObjReader& reader, const std::string& name) {
                                 Fetch(attrib.normals, index.normal_index, 3, vertex + 5, nonFinite);
                 if (!ok) {
                     result.Error = "face index out of range in " + name + "\n";
+                    result.Contents = ObjContents{};
                     return result;
                 }
                 result.Contents.Vertices.insert(result.Contents.Vertices.end(), vertex, vertex + 8);

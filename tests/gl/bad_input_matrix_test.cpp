@@ -170,7 +170,7 @@ std::vector<BadInput> Cases() {
         {"TextureTheGlRejects", PngHeaderOnly("textures/Stone.png", 20000, 20000, 0), {7},
          {R"(Texture too large: Resources/textures/Stone.png \(20000x20000, the limit is)"}},
         {"TextureOverTheDecodersGigabyte", PngHeaderOnly("textures/Snow.png", 20000, 20000, 2), {7},
-         {R"(Texture too large: Resources/textures/Snow.png \(the limit is)"}},
+         {R"(Texture too large: Resources/textures/Snow.png \(20000x20000, the limit is)"}},
         {"TextureOverTheSaneBound", PngHeaderOnly("textures/Dirt_Dark.png", 16384, 16384, 2), {7},
          {R"(Texture too large: Resources/textures/Dirt_Dark.png \(16384x16384, the limit is 8192x8192)"}},
 
@@ -435,9 +435,12 @@ TEST_P(BadInputMatrix, MessageKeepsRunningAndWritesOnlyGeneratedFiles) {
         // A rejected model ends the program while its first scene is built.
         EXPECT_EQ(WaitForExit(limit), c.ExitCode) << Output();
     } else {
-        Window = Shell("timeout " + std::to_string(limit.count()) + " xdotool search --sync --pid " +
-                       std::to_string(Pid) + " | head -n 1");
-        Window = Window.substr(0, Window.find('\n'));
+        const auto end = Clock::now() + limit;
+        while (Window.empty() && Alive(Pid) && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Window = Shell("xdotool search --pid " + std::to_string(Pid) + " 2>/dev/null | head -n 1");
+            Window = Window.substr(0, Window.find('\n'));
+        }
         ASSERT_FALSE(Window.empty()) << "no window\n" << Output();
 
         // After the damaged scenes, another one: the noise scene (it shows

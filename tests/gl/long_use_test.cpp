@@ -2,6 +2,8 @@
 // objects or memory.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -58,7 +60,10 @@ GlCounts CountGlObjects() {
     return c;
 }
 
+// Resident memory after handing freed heap pages back to the system, so the
+// figure follows what is live rather than what the allocator keeps around.
 long ResidentKiB() {
+    ::malloc_trim(0);
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
@@ -107,32 +112,42 @@ void Tour() {
     }
 }
 
-TEST(LongUse, TenToursOfEverySceneLeaveNoGlObjectsOrMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in a 256 MiB quarantine, and every
+// operation runs several times slower: fewer tours, a wider memory bound.
+constexpr int Tours = 4;
+constexpr long NoiseKiB = 384 * 1024;
+#else
+constexpr int Tours = 10;
+// Allocator and driver-cache noise measured over ten tours stays well below
+// this; keeping one tour's scenes would add hundreds of MiB per tour.
+constexpr long NoiseKiB = 64 * 1024;
+#endif
+
+TEST(LongUse, ToursOfEverySceneLeaveNoGlObjectsOrMemoryBehind) {
     TourWorkspace workspace;
     const GlCounts empty = CountGlObjects();
 
-    // The first tour warms the driver's caches; later tours must match it.
     const auto start = std::chrono::steady_clock::now();
+    // The first two tours warm the driver's shader caches and the allocator.
     Tour();
     const GlCounts afterFirst = CountGlObjects();
-    const long residentAfterFirst = ResidentKiB();
-    std::printf("tour 1: %s; resident %ld KiB\n", ::testing::PrintToString(afterFirst).c_str(), residentAfterFirst);
+    std::printf("tour 1: %s; resident %ld KiB\n", ::testing::PrintToString(afterFirst).c_str(), ResidentKiB());
     ASSERT_GT(afterFirst.Textures, 0) << "the count sees the scene's objects";
+    Tour();
+    EXPECT_EQ(CountGlObjects(), afterFirst) << "after tour 2";
+    const long warm = ResidentKiB();
+    std::printf("tour 2: resident %ld KiB\n", warm);
 
-    // Resident memory may move by allocator and driver-cache noise, not by
-    // what nine more tours would add if a scene's objects were kept.
-    constexpr long NoiseKiB = 96 * 1024;
-    constexpr int Tours = 10;
-    for (int tour = 2; tour <= Tours; ++tour) {
+    for (int tour = 3; tour <= Tours; ++tour) {
         Tour();
         const GlCounts counts = CountGlObjects();
         const long resident = ResidentKiB();
         std::printf("tour %d: resident %ld KiB\n", tour, resident);
         EXPECT_EQ(counts, afterFirst) << "after tour " << tour;
-        EXPECT_LE(resident, residentAfterFirst + NoiseKiB) << "after tour " << tour;
+        EXPECT_LE(resident, warm + NoiseKiB) << "after tour " << tour;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d tours in %.1f s\n", Tours, seconds);
 
     ResetSceneGlobals();
