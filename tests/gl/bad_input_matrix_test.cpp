@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include <fcntl.h>
+#include <regex.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,7 +23,6 @@
 #include <iterator>
 #include <map>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,7 +120,7 @@ struct BadInput {
     std::string Name;
     Damage Apply;
     std::vector<int> Scenes;          // entered in order; the first by --scene
-    std::vector<std::string> Expect;  // regular expressions the output must match
+    std::vector<std::string> Expect;  // extended regular expressions the output must match
     int ExitCode = 0;                 // 1: a rejected OBJ ends the program
     std::vector<std::string> Absent = {};  // regular expressions the output must not match
 };
@@ -250,6 +250,18 @@ std::vector<BadInput> Cases() {
 }
 
 // ---------------------------------------------------------------- running the program
+
+// POSIX extended regular expression search.
+bool Matches(const std::string& text, const std::string& pattern) {
+    regex_t compiled;
+    if (::regcomp(&compiled, pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+        ADD_FAILURE() << "bad pattern " << pattern;
+        return false;
+    }
+    const bool found = ::regexec(&compiled, text.c_str(), 0, nullptr, 0) == 0;
+    ::regfree(&compiled);
+    return found;
+}
 
 std::string Shell(const std::string& command) {
     std::string output;
@@ -382,17 +394,23 @@ protected:
         const size_t jpegs = JpegsIn(generated).size();
         const long long before = BytesRead(Pid);
         const std::string key = std::to_string(scene);
-        Shell("xdotool keydown --window " + Window + " " + key);
         const auto end = Clock::now() + limit;
+        auto pressed = Clock::now() - std::chrono::seconds(10);
         bool entered = false;
         while (!entered && Clock::now() < end && Alive(Pid)) {
+            // Pressed again every second: a press sent while the window is
+            // still being set up can be lost, and holding changes nothing.
+            if (Clock::now() - pressed >= std::chrono::seconds(1)) {
+                Shell("xdotool keydown --window " + Window + " " + key + " 2>/dev/null");
+                pressed = Clock::now();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (scene == 8)
                 entered = JpegsIn(generated).size() > jpegs || Output().find("ERROR: Could not write") != std::string::npos;
             else
                 entered = BytesRead(Pid) - before >= 64 * 1024;
         }
-        Shell("xdotool keyup --window " + Window + " " + key);
+        Shell("xdotool keyup --window " + Window + " " + key + " 2>/dev/null");
         return entered;
     }
 
@@ -449,20 +467,24 @@ TEST_P(BadInputMatrix, MessageKeepsRunningAndWritesOnlyGeneratedFiles) {
         std::vector<int> scenes = c.Scenes;
         scenes.push_back(std::find(scenes.begin(), scenes.end(), 8) == scenes.end() ? 8 : 2);
         for (size_t k = 1; k < scenes.size(); ++k) {
-            WaitUntilSettled(std::chrono::milliseconds(static_cast<int>(1500 * Slowness())), limit);
+            // Entering the noise scene shows in its files; any other scene is
+            // seen by what it reads, so the previous one must be done reading.
+            if (scenes[k] != 8)
+                WaitUntilSettled(std::chrono::milliseconds(static_cast<int>(1500 * Slowness())), limit);
             ASSERT_TRUE(EnterByKey(scenes[k], limit)) << "scene " << scenes[k] << " was not entered\n" << Output();
         }
-        WaitUntilSettled(std::chrono::milliseconds(static_cast<int>(1000 * Slowness())), limit);
+        // Escape is handled at the next event poll, after the frame that is
+        // building (and then drawing) the last scene has finished.
         ASSERT_TRUE(Alive(Pid)) << "the program ended early\n" << Output();
-        Shell("xdotool key --window " + Window + " Escape");
+        Shell("xdotool key --window " + Window + " Escape 2>/dev/null");
         EXPECT_EQ(WaitForExit(limit), 0) << Output();
     }
 
     const std::string output = Output();
     for (const std::string& pattern : c.Expect)
-        EXPECT_TRUE(std::regex_search(output, std::regex(pattern))) << "missing: " << pattern << "\n" << output;
+        EXPECT_TRUE(Matches(output, pattern)) << "missing: " << pattern << "\n" << output;
     for (const std::string& pattern : c.Absent)
-        EXPECT_FALSE(std::regex_search(output, std::regex(pattern))) << "present: " << pattern << "\n" << output;
+        EXPECT_FALSE(Matches(output, pattern)) << "present: " << pattern << "\n" << output;
     for (const char* report : {"ERROR: AddressSanitizer", "runtime error", "ERROR: LeakSanitizer"})
         EXPECT_EQ(output.find(report), std::string::npos) << output;
 

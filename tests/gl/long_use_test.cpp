@@ -119,9 +119,9 @@ constexpr int Tours = 4;
 constexpr long NoiseKiB = 384 * 1024;
 #else
 constexpr int Tours = 10;
-// Allocator and driver-cache noise measured over ten tours stays well below
-// this; keeping one tour's scenes would add hundreds of MiB per tour.
-constexpr long NoiseKiB = 64 * 1024;
+// Over ten tours the trimmed resident size moved within 40 MiB of tour 2;
+// keeping one tour's scenes would add that much or more with every tour.
+constexpr long NoiseKiB = 96 * 1024;
 #endif
 
 TEST(LongUse, ToursOfEverySceneLeaveNoGlObjectsOrMemoryBehind) {

@@ -14,7 +14,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "terrain/FileManager.h"
@@ -25,6 +24,16 @@ namespace {
 
 const std::string Folder = "Resources/Textures/Generated";
 const std::string OldMap(262144, '\x11');  // the map of an earlier run
+
+// A regular expression matching `text` literally.
+std::string Literal(const std::string& text) {
+    std::string pattern;
+    for (const char c : text) {
+        if (std::strchr(".^$|()[]{}*+?\\", c)) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -99,7 +108,7 @@ TEST_P(NoiseFileFailures, EachFailedWriteNamesFileAndReasonAndTheOldMapSurvives)
     const std::string expected = "ERROR: Could not write Resources/Textures/Generated/1700000000.jpg: " + c.Reason +
                                  "\nERROR: Could not write Resources/Textures/Generated/PerlinMap.raw: " + c.Reason +
                                  "\n";
-    EXPECT_EXIT(WriteBothAndExit(c.FileSizeLimit), ::testing::ExitedWithCode(0), ::testing::ContainsRegex(std::regex_replace(expected, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)")));
+    EXPECT_EXIT(WriteBothAndExit(c.FileSizeLimit), ::testing::ExitedWithCode(0), ::testing::ContainsRegex(Literal(expected)));
 
     if (c.OldMapStays) {
         EXPECT_TRUE(ReadAll(Folder + "/PerlinMap.raw") == OldMap) << "the previous map is not intact";
