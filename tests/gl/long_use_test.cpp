@@ -112,13 +112,11 @@ void Tour() {
     }
 }
 
+constexpr int Tours = 10;
 #if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed blocks in a 256 MiB quarantine, and every
-// operation runs several times slower: fewer tours, a wider memory bound.
-constexpr int Tours = 4;
+// AddressSanitizer keeps freed blocks in a 256 MiB quarantine.
 constexpr long NoiseKiB = 384 * 1024;
 #else
-constexpr int Tours = 10;
 // Over ten tours the trimmed resident size moved within 40 MiB of tour 2;
 // keeping one tour's scenes would add that much or more with every tour.
 constexpr long NoiseKiB = 96 * 1024;
