@@ -17,7 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t rows = data[0] % 64 + 1;
     const std::uint32_t columns = data[1] % 64 + 1;
 
-    static const std::string path = "/tmp/fuzz_heightmap_" + std::to_string(::getpid()) + ".raw";
+    // One scratch file per fuzzing process, removed when it exits.
+    static const struct Scratch {
+        std::string Path = "/tmp/fuzz_heightmap_" + std::to_string(::getpid()) + ".raw";
+        ~Scratch() { std::remove(Path.c_str()); }
+    } scratch;
+    const std::string& path = scratch.Path;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data + 2, 1, size - 2, file);
