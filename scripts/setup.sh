@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libglfw3-dev libglew-dev libglm-dev libfreetype-dev libstb-dev
           libtinyobjloader-dev libgtest-dev
           xvfb xauth xdotool imagemagick x11-utils fonts-liberation
-          libgl1-mesa-dri mesa-utils ccache)
+          libgl1-mesa-dri mesa-utils ccache
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

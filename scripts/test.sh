@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs every test twice: a normal build,
 # then a build with AddressSanitizer and UndefinedBehaviorSanitizer. All GL
 # tests share one Xvfb server; each test binary makes one hidden GL window.
+# Then the fuzz targets run for a bounded time each (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -22,3 +23,5 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   ctest --test-dir build --output-on-failure -j2 --timeout 900
   ctest --test-dir build-sanitize --output-on-failure -j2 --timeout 900
 '
+
+./scripts/fuzz.sh

@@ -31,6 +31,19 @@ GLuint CompileStage(GLenum stageType, const std::string& path) {
     return 0;
 }
 
+// The designed output says nothing about a failed link, which left programs
+// that draw nothing without a word; this names every file of the program.
+void PrintLinkError(GLuint program, const std::vector<std::string>& paths) {
+    GLint logLength = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
+    std::string log(static_cast<size_t>(logLength > 0 ? logLength : 0), '\0');
+    if (logLength > 0) glGetProgramInfoLog(program, logLength, nullptr, log.data());
+    std::string files;
+    for (const std::string& path : paths) files += (files.empty() ? "" : ", ") + path;
+    std::cout << "Error linking shader program: " << files << std::endl;
+    std::cout << log.c_str() << std::endl;
+}
+
 // Compiles one stage per path and links them. A stage that failed to compile
 // is still "attached" as 0, which leaves GL_INVALID_VALUE pending; the
 // two-path constructor reports that afterwards.
@@ -43,6 +56,9 @@ GLuint LinkStages(const std::vector<GLenum>& stageTypes, const std::vector<std::
         if (stage != 0) stages.push_back(stage);
     }
     glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) PrintLinkError(program, paths);
     // Stage objects are not needed once linked; flag them for deletion with the program.
     for (GLuint stage : stages) glDeleteShader(stage);
     return program;

@@ -2,7 +2,12 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <map>
 
 namespace {
 
@@ -13,11 +18,47 @@ void Upload2D(GLenum target, const DecodedImage& image) {
 
 }  // namespace
 
-bool DecodeImage(const std::string& path, bool flip, DecodedImage& image) {
-    stbi_set_flip_vertically_on_load(flip ? 1 : 0);
+std::pair<int, int> PngDeclaredSize(const std::string& path) {
+    unsigned char header[24] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {0, 0};
+    const size_t read = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (read < sizeof header || std::memcmp(header, signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return {0, 0};
+    auto be32 = [&](int at) {
+        const std::uint32_t value = (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+                                    (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
+        return static_cast<int>(std::min<std::uint32_t>(value, 0x7FFFFFFF));
+    };
+    return {be32(16), be32(20)};
+}
+
+DecodeResult DecodeImage(const std::string& path, bool flip, int maxSide, DecodedImage& image) {
     int width = 0, height = 0, channels = 0;
+    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
+        // The decoder refuses a PNG over 1 GiB without telling its size; the
+        // header does, so such an image is reported as too large, not as missing.
+        const std::pair<int, int> declared = PngDeclaredSize(path);
+        if (declared.first > maxSide || declared.second > maxSide) {
+            image.Width = declared.first;
+            image.Height = declared.second;
+            return DecodeResult::TooLarge;
+        }
+        return DecodeResult::Unreadable;
+    }
+    if (width <= 0 || height <= 0) return DecodeResult::Unreadable;
+    if (width > maxSide || height > maxSide ||
+        static_cast<long long>(width) * static_cast<long long>(height) > ImageTexelBound) {
+        image.Width = width;
+        image.Height = height;
+        image.Channels = channels;
+        return DecodeResult::TooLarge;
+    }
+    stbi_set_flip_vertically_on_load(flip ? 1 : 0);
     stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 0);
-    if (!data) return false;
+    if (!data) return DecodeResult::Unreadable;
     image.Width = width;
     image.Height = height;
     image.Channels = channels;
@@ -36,7 +77,37 @@ bool DecodeImage(const std::string& path, bool flip, DecodedImage& image) {
         }
     }
     stbi_image_free(data);
-    return true;
+    return DecodeResult::Ok;
+}
+
+int MaxTextureSide() {
+    GLint glLimit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glLimit);
+    return glLimit > 0 ? std::min(glLimit, ImageSideBound) : ImageSideBound;
+}
+
+CubeFaceCheck CheckCubeFaces(const std::vector<std::pair<int, int>>& sizes, int maxSide) {
+    CubeFaceCheck check;
+    check.Problems.assign(sizes.size(), "");
+    auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    std::map<int, int> votes;  // square side -> faces of that side
+    for (const auto& [w, h] : sizes)
+        if (w > 0 && w == h && w <= maxSide) ++votes[w];
+    int best = 0;
+    for (const auto& [side, count] : votes)
+        if (best == 0 || count > votes[best]) best = side;
+    check.Side = best;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const auto [w, h] = sizes[i];
+        if (w <= 0 || h <= 0) continue;  // unreadable: reported as missing
+        if (w != h)
+            check.Problems[i] = "is not square (" + size(w, h) + ")";
+        else if (w > maxSide)
+            check.Problems[i] = "is too large (" + size(w, h) + ", the limit is " + std::to_string(maxSide) + ")";
+        else if (w != best)
+            check.Problems[i] = "has the wrong size (" + size(w, h) + ", the other faces are " + size(best, best) + ")";
+    }
+    return check;
 }
 
 Texture::~Texture() {
@@ -55,7 +126,17 @@ Texture2D::Texture2D(const std::string& path, unsigned unit) : Texture(GL_TEXTUR
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, Id);
     DecodedImage image;
-    DecodeImage(path, true, image);  // a missing file leaves a 0x0 level: samples black
+    // A missing or undecodable file leaves a 0x0 level, which samples black.
+    // An image too large for the GL gets the same look, and a message: the GL
+    // would refuse it after it had been decoded into (gigabytes of) memory.
+    const int maxSide = MaxTextureSide();
+    if (DecodeImage(path, true, maxSide, image) == DecodeResult::TooLarge) {
+        std::cout << "Texture too large: " << path << " (";
+        if (image.Width > 0) std::cout << image.Width << "x" << image.Height << ", ";
+        std::cout << "the limit is " << maxSide << "x" << maxSide << " and " << ImageTexelBound << " texels)"
+                  << std::endl;
+        image = DecodedImage{};
+    }
     Width = image.Width;
     Height = image.Height;
     Channels = image.Channels;
@@ -75,15 +156,33 @@ CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_CUBE_MAP, Id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Every face is checked from its header before any is decoded: a face of
+    // another size, or not square, would make the GL reject it (and report the
+    // error at some later, unrelated call). Such a face is left undefined,
+    // like a missing one, so the sky samples black, and named on stderr.
+    const size_t faces = std::min<size_t>(faceFiles.size(), 6);
+    std::vector<std::string> paths(faces);
+    std::vector<std::pair<int, int>> sizes(faces, {0, 0});
+    for (size_t i = 0; i < faces; ++i) {
+        paths[i] = "Resources/Textures/Cubemaps/" + faceFiles[i];
+        int w = 0, h = 0, channels = 0;
+        if (stbi_info(paths[i].c_str(), &w, &h, &channels)) sizes[i] = {w, h};
+    }
+    const CubeFaceCheck check = CheckCubeFaces(sizes, MaxTextureSide());
     size_t loaded = 0;
-    for (size_t i = 0; i < faceFiles.size() && i < 6; ++i) {
-        const std::string path = "Resources/Textures/Cubemaps/" + faceFiles[i];
+    for (size_t i = 0; i < faces; ++i) {
+        if (!check.Problems[i].empty()) {
+            std::cerr << "CubeMap face " << paths[i] << " " << check.Problems[i] << std::endl;
+            continue;
+        }
         DecodedImage image;
-        if (DecodeImage(path, false, image)) {
+        if (sizes[i].first > 0 &&
+            DecodeImage(paths[i], false, check.Side, image) == DecodeResult::Ok && image.Width == check.Side &&
+            image.Height == check.Side) {
             Upload2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(i), image);
             ++loaded;
         } else {
-            std::cerr << "Missing CubeMap texture " << path << std::endl;
+            std::cerr << "Missing CubeMap texture " << paths[i] << std::endl;
         }
     }
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

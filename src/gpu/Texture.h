@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Base of every GL texture; deletes its texture object when destroyed.
@@ -72,4 +73,31 @@ struct DecodedImage {
     GLenum Format = GL_RGB;        // GL_RGB or GL_RGBA
     std::vector<unsigned char> Pixels;
 };
-bool DecodeImage(const std::string& path, bool flip, DecodedImage& image);
+
+// Images beyond these bounds are refused before decoding: a side longer than
+// the GL accepts (or than 8192), or more than 16 Mi texels (64 MiB as RGBA).
+inline constexpr int ImageSideBound = 8192;
+inline constexpr long long ImageTexelBound = 16LL * 1024 * 1024;
+
+enum class DecodeResult { Ok, Unreadable, TooLarge };
+
+// Reads the image's size from its header first and decodes it only when both
+// sides are at most `maxSide` and the texel count within ImageTexelBound.
+// Width, Height and Channels are filled from the header even when TooLarge.
+DecodeResult DecodeImage(const std::string& path, bool flip, int maxSide, DecodedImage& image);
+
+// Width and height a PNG file's header declares; (0, 0) for anything else.
+std::pair<int, int> PngDeclaredSize(const std::string& path);
+
+// The longest texture side accepted: GL_MAX_TEXTURE_SIZE, at most ImageSideBound.
+int MaxTextureSide();
+
+// Which faces of a cube map can be uploaded, from the sizes in their headers
+// (0 x 0 for an unreadable face, which the caller reports as missing). The
+// faces must be square, at most `maxSide`, and all of one size: the size most
+// faces share is the right one.
+struct CubeFaceCheck {
+    int Side = 0;                       // the agreed face size; 0 when no face is usable
+    std::vector<std::string> Problems;  // per face: "" when usable or unreadable, else why not
+};
+CubeFaceCheck CheckCubeFaces(const std::vector<std::pair<int, int>>& sizes, int maxSide);

@@ -2,6 +2,7 @@
 
 #include <tiny_obj_loader.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -16,52 +17,101 @@ namespace {
     std::exit(1);
 }
 
-// Fetches `count` floats of element `index`, or (0...) for a missing (-1) index.
-bool Fetch(const std::vector<tinyobj::real_t>& array, int index, size_t count, float* out) {
-    if (index < 0) {
-        for (size_t i = 0; i < count; ++i) out[i] = 0.0f;
-        return true;
-    }
-    const size_t start = static_cast<size_t>(index) * count;
-    if (start + count > array.size()) return false;
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>(array[start + i]);
-    return true;
-}
-
-}  // namespace
-
-ObjContents LoadObj(const std::string& folder, const std::string& fileName) {
-    const std::string path = folder + fileName;
+tinyobj::ObjReaderConfig ModelReaderConfig() {
     tinyobj::ObjReaderConfig config;
     config.triangulate = true;
     config.triangulation_method = "simple";
     config.vertex_color = true;
     config.mtl_search_path = "";
+    return config;
+}
 
-    tinyobj::ObjReader reader;
-    if (!reader.ParseFromFile(path, config)) RejectModel(reader.Error());
-    if (!reader.Warning().empty()) std::cout << "TinyObjReader: " << reader.Warning();
+// Fetches `count` floats of element `index`, or zeros for a missing (-1)
+// index. False when the element lies outside the array. A non-finite value
+// is stored as 0 and counted in `nonFinite`.
+bool Fetch(const std::vector<tinyobj::real_t>& array, int index, size_t count, float* out, size_t& nonFinite) {
+    if (index < 0) {
+        for (size_t i = 0; i < count; ++i) out[i] = 0.0f;
+        return true;
+    }
+    const size_t start = static_cast<size_t>(index) * count;
+    if (start / count != static_cast<size_t>(index) || start + count > array.size()) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const float value = static_cast<float>(array[start + i]);
+        if (std::isfinite(value)) {
+            out[i] = value;
+        } else {
+            out[i] = 0.0f;
+            ++nonFinite;
+        }
+    }
+    return true;
+}
 
-    ObjContents contents;
+// Flattens what the reader produced into one vertex per face corner. Warning
+// holds only what flattening itself has to say.
+ObjParse Flatten(const tinyobj::ObjReader& reader, const std::string& name) {
+    ObjParse result;
     const tinyobj::attrib_t& attrib = reader.GetAttrib();
+    size_t nonFinite = 0;
     for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+        const std::vector<tinyobj::index_t>& indices = shape.mesh.indices;
         size_t offset = 0;
         for (const unsigned char corners : shape.mesh.num_face_vertices) {
+            if (offset + corners > indices.size()) {
+                result.Error = "face list longer than its indices in " + name + "\n";
+                result.Contents = ObjContents{};
+                return result;
+            }
             for (size_t v = 0; v < corners; ++v) {
-                const tinyobj::index_t& index = shape.mesh.indices[offset + v];
+                const tinyobj::index_t& index = indices[offset + v];
                 float vertex[8];
-                const bool ok = index.vertex_index >= 0 && Fetch(attrib.vertices, index.vertex_index, 3, vertex) &&
-                                Fetch(attrib.texcoords, index.texcoord_index, 2, vertex + 3) &&
-                                Fetch(attrib.normals, index.normal_index, 3, vertex + 5);
-                if (!ok) RejectModel("face index out of range in " + path + "\n");
-                contents.Vertices.insert(contents.Vertices.end(), vertex, vertex + 8);
+                const bool ok = index.vertex_index >= 0 &&
+                                Fetch(attrib.vertices, index.vertex_index, 3, vertex, nonFinite) &&
+                                Fetch(attrib.texcoords, index.texcoord_index, 2, vertex + 3, nonFinite) &&
+                                Fetch(attrib.normals, index.normal_index, 3, vertex + 5, nonFinite);
+                if (!ok) {
+                    result.Error = "face index out of range in " + name + "\n";
+                    result.Contents = ObjContents{};
+                    return result;
+                }
+                result.Contents.Vertices.insert(result.Contents.Vertices.end(), vertex, vertex + 8);
             }
             offset += corners;
         }
     }
+    if (nonFinite != 0)
+        result.Warning += std::to_string(nonFinite) + " non-finite number(s) replaced by 0 in " + name + "\n";
     const auto& materials = reader.GetMaterials();
-    if (!materials.empty()) contents.FirstDiffuseMap = materials.front().diffuse_texname;
-    return contents;
+    if (!materials.empty()) result.Contents.FirstDiffuseMap = materials.front().diffuse_texname;
+    result.Ok = true;
+    return result;
+}
+
+}  // namespace
+
+ObjParse ParseObjText(const std::string& objText, const std::string& mtlText, const std::string& name) {
+    tinyobj::ObjReader reader;
+    if (!reader.ParseFromString(objText, mtlText, ModelReaderConfig())) {
+        ObjParse result;
+        result.Error = reader.Error();
+        result.Warning = reader.Warning();
+        return result;
+    }
+    ObjParse result = Flatten(reader, name);
+    result.Warning = reader.Warning() + result.Warning;
+    return result;
+}
+
+ObjContents LoadObj(const std::string& folder, const std::string& fileName) {
+    const std::string path = folder + fileName;
+    tinyobj::ObjReader reader;
+    if (!reader.ParseFromFile(path, ModelReaderConfig())) RejectModel(reader.Error());
+    if (!reader.Warning().empty()) std::cout << "TinyObjReader: " << reader.Warning();
+    ObjParse result = Flatten(reader, path);
+    if (!result.Ok) RejectModel(result.Error);
+    if (!result.Warning.empty()) std::cout << "TinyObjReader: " << result.Warning;
+    return std::move(result.Contents);
 }
 
 SMModel::SMModel(const std::string& folder, const std::string& fileName) : SMModel(LoadObj(folder, fileName)) {}

@@ -37,6 +37,21 @@ struct ObjContents {
     std::string FirstDiffuseMap;     // map_Kd of the first material; empty without materials
 };
 
+// Outcome of reading OBJ text: Ok false with Error set when the reader
+// rejects it or a face indexes past the arrays; Warning holds the reader's
+// warnings plus a note when non-finite numbers were replaced by 0.
+struct ObjParse {
+    bool Ok = false;
+    std::string Error;
+    std::string Warning;
+    ObjContents Contents;
+};
+
+// Parses OBJ text (and the text of its material file, possibly empty) with
+// the model settings and flattens it; no file access, no GL. `name` only
+// appears in messages.
+ObjParse ParseObjText(const std::string& objText, const std::string& mtlText, const std::string& name);
+
 // Parses folder + fileName. A file the reader rejects (or whose faces index
 // past its arrays) prints "TinyObjReader: " + the reason on stderr and ends
 // the process with status 1; reader warnings go to stdout.

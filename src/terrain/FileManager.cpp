@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,21 +204,50 @@ std::vector<unsigned char> EncodeGreyscaleJpeg(const unsigned char* pixels, int 
     return out;
 }
 
-void FileManager::WriteRaw(const std::string& name, const std::vector<unsigned char>& map) const {
-    std::vector<unsigned char> padded;
-    const unsigned char* data = MapData(map, padded);
-    std::FILE* file = std::fopen((Folder + name + ".raw").c_str(), "wb");
-    if (!file) return;
-    std::fwrite(data, 1, MapBytes, file);
-    std::fclose(file);
+std::optional<std::string> ReplaceFile(const std::string& path, const unsigned char* data, std::size_t size) {
+    // Same folder, so the rename cannot cross file systems; the process id
+    // keeps two programs writing at once apart.
+    const std::string temporary = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::string(std::strerror(errno));
+    int error = 0;
+    for (std::size_t done = 0; done < size && error == 0;) {
+        const ssize_t written = ::write(fd, data + done, size - done);
+        if (written < 0) {
+            if (errno != EINTR) error = errno;
+        } else {
+            done += static_cast<std::size_t>(written);
+        }
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return std::string(std::strerror(error));
+    }
+    return std::nullopt;
 }
 
-void FileManager::WriteJpg(const std::string& name, const std::vector<unsigned char>& map) const {
+namespace {
+
+bool WriteReporting(const std::string& path, const unsigned char* data, std::size_t size) {
+    const std::optional<std::string> failure = ReplaceFile(path, data, size);
+    if (failure) std::cout << "ERROR: Could not write " << path << ": " << *failure << std::endl;
+    return !failure;
+}
+
+}  // namespace
+
+bool FileManager::WriteRaw(const std::string& name, const std::vector<unsigned char>& map) const {
     std::vector<unsigned char> padded;
     const unsigned char* data = MapData(map, padded);
-    std::FILE* file = std::fopen((Folder + name + ".jpg").c_str(), "wb");
-    if (!file) return;
+    return WriteReporting(Folder + name + ".raw", data, MapBytes);
+}
+
+bool FileManager::WriteJpg(const std::string& name, const std::vector<unsigned char>& map) const {
+    std::vector<unsigned char> padded;
+    const unsigned char* data = MapData(map, padded);
     const std::vector<unsigned char> jpeg = EncodeGreyscaleJpeg(data, MapSize, MapSize);
-    std::fwrite(jpeg.data(), 1, jpeg.size(), file);
-    std::fclose(file);
+    return WriteReporting(Folder + name + ".jpg", jpeg.data(), jpeg.size());
 }

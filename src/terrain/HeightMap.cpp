@@ -12,11 +12,12 @@ std::optional<std::vector<unsigned char>> ReadRawHeights(const std::string& path
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::nullopt;
     std::vector<unsigned char> bytes(count, 0);
-    if (count != 0) {
-        const std::size_t read = std::fread(bytes.data(), 1, count, file);
-        (void)read;  // a short file leaves the remaining samples at 0
-    }
+    // A short file leaves the remaining samples at 0; a read error (a folder
+    // opens, but reading it fails) is a failure, not a flat map.
+    const std::size_t read = count != 0 ? std::fread(bytes.data(), 1, count, file) : 0;
+    const bool failed = read < count && std::ferror(file);
     std::fclose(file);
+    if (failed) return std::nullopt;
     return bytes;
 }
 

@@ -27,7 +27,7 @@ inline constexpr unsigned TerrainFloatsPerVertex = 8;
 
 // Reads up to `count` bytes of a headerless RAW file into a zero-filled buffer
 // of `count` bytes (a short file leaves zeros, extra bytes are ignored).
-// Empty when the file cannot be opened.
+// Empty when the file cannot be opened or reading it fails (a folder).
 std::optional<std::vector<unsigned char>> ReadRawHeights(const std::string& path, std::size_t count);
 
 // heights[k] = bytes[k] x scale + offset.

@@ -30,6 +30,14 @@ TextLayout LayoutText(const std::string& text, GlyphMap& glyphs, glm::vec2 posit
     return layout;
 }
 
+bool HasVisibleGlyph(const GlyphMap& glyphs) {
+    for (int c = 33; c < 127; ++c) {
+        const auto found = glyphs.find(static_cast<signed char>(c));
+        if (found != glyphs.end() && found->second.Size.x > 0 && found->second.Size.y > 0) return true;
+    }
+    return false;
+}
+
 glm::mat4 LabelProjection() { return glm::ortho(-960.0f, 960.0f, -540.0f, 540.0f, 0.0f, 100.0f); }
 
 TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::ivec2 pixelSize, glm::vec2 position,
@@ -80,6 +88,16 @@ TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+
+    // A truncated font still opens as a face, but its glyphs render empty:
+    // without this check the labels would just vanish without a word.
+    if (!HasVisibleGlyph(Glyphs)) {
+        std::cout << "FreeType Error: Font has no visible glyphs (damaged or truncated?): " << fontPath << std::endl;
+        for (const auto& [code, glyph] : Glyphs)
+            if (glyph.TextureId != 0) glDeleteTextures(1, &glyph.TextureId);
+        Glyphs.clear();
+        return;
+    }
 
     glGenVertexArrays(1, &VertexArrayId);
     glGenBuffers(1, &VertexBufferId);

@@ -40,6 +40,10 @@ struct TextLayout {
 // a zero glyph entered in `glyphs`: they draw nothing and take no space.
 TextLayout LayoutText(const std::string& text, GlyphMap& glyphs, glm::vec2 position, glm::vec2 scale);
 
+// True when any printable character other than the space (codes 33-126) has a
+// non-empty bitmap; a damaged font renders every glyph empty.
+bool HasVisibleGlyph(const GlyphMap& glyphs);
+
 // The label projection: window centre at the origin, one unit per pixel.
 glm::mat4 LabelProjection();
 

@@ -80,14 +80,14 @@ TEST_F(FileManagerTest, JpegIsOneChannel512SquareWithRowZeroAtTheTop) {
     stbi_image_free(pixels);
 }
 
-TEST_F(FileManagerTest, MissingFolderWritesAndReportsNothing) {
+TEST_F(FileManagerTest, MissingFolderIsReportedWithPathAndReasonAndNotCreated) {
     fs::create_directories("Resources/Textures");  // but no Generated/
     testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Files.WriteRaw("PerlinMap", RowRamp());
-    Files.WriteJpg("57", RowRamp());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(Files.WriteRaw("PerlinMap", RowRamp()));
+    EXPECT_FALSE(Files.WriteJpg("57", RowRamp()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: Could not write Resources/Textures/Generated/PerlinMap.raw: No such file or directory\n"
+              "ERROR: Could not write Resources/Textures/Generated/57.jpg: No such file or directory\n");
     EXPECT_FALSE(fs::exists("Resources/Textures/Generated"));
     EXPECT_TRUE(fs::is_empty("Resources/Textures"));
 }

@@ -1,0 +1,155 @@
+// Long use: touring every scene again and again must not accumulate GL
+// objects or memory.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "GlTestEnvironment.h"
+#include "app/App.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Live GL objects of each kind, counted with glIs* over every name up to a
+// bound past the highest name handed out so far.
+struct GlCounts {
+    int Textures = 0, Buffers = 0, VertexArrays = 0, Framebuffers = 0, Renderbuffers = 0, Programs = 0, Shaders = 0;
+    bool operator==(const GlCounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const GlCounts& c) {
+    return out << "textures " << c.Textures << ", buffers " << c.Buffers << ", vertex arrays " << c.VertexArrays
+               << ", frame buffers " << c.Framebuffers << ", render buffers " << c.Renderbuffers << ", programs "
+               << c.Programs << ", shaders " << c.Shaders;
+}
+
+GLuint NameBound() {
+    // A fresh name of each kind shows how far the names have got.
+    GLuint highest = 0, name = 0;
+    glGenTextures(1, &name);
+    highest = std::max(highest, name);
+    glDeleteTextures(1, &name);
+    glGenBuffers(1, &name);
+    highest = std::max(highest, name);
+    glDeleteBuffers(1, &name);
+    const GLuint program = glCreateProgram();
+    highest = std::max(highest, program);
+    glDeleteProgram(program);
+    return std::max<GLuint>(highest + 4096, 32768);
+}
+
+GlCounts CountGlObjects() {
+    GlCounts c;
+    const GLuint bound = NameBound();
+    for (GLuint n = 1; n <= bound; ++n) {
+        c.Textures += glIsTexture(n);
+        c.Buffers += glIsBuffer(n);
+        c.VertexArrays += glIsVertexArray(n);
+        c.Framebuffers += glIsFramebuffer(n);
+        c.Renderbuffers += glIsRenderbuffer(n);
+        c.Programs += glIsProgram(n);
+        c.Shaders += glIsShader(n);
+    }
+    return c;
+}
+
+// Resident memory after handing freed heap pages back to the system, so the
+// figure follows what is live rather than what the allocator keeps around.
+long ResidentKiB() {
+    ::malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+// A working directory whose Resources/ links the real resources, except for
+// a private generated-files folder (the noise scene writes there).
+struct TourWorkspace {
+    TourWorkspace() : Previous(fs::current_path()), Root(fs::temp_directory_path() / "long_use_tour") {
+        fs::remove_all(Root);
+        fs::create_directories(Root / "Resources/Textures/Generated");
+        for (const auto& entry : fs::directory_iterator(Previous / "Resources"))
+            if (entry.path().filename() != "Textures")
+                fs::create_directory_symlink(entry.path(), Root / "Resources" / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(Previous / "Resources/Textures"))
+            if (entry.path().filename() != "Generated")
+                fs::create_symlink(entry.path(), Root / "Resources/Textures" / entry.path().filename());
+        fs::copy_file(Previous / "Resources/Textures/Generated/PerlinMap.raw",
+                      Root / "Resources/Textures/Generated/PerlinMap.raw");
+        fs::current_path(Root);
+    }
+    ~TourWorkspace() {
+        ResetSceneGlobals();
+        fs::current_path(Previous);
+        fs::remove_all(Root);
+    }
+    fs::path Previous, Root;
+};
+
+// Tours scenes 1-9 then 0 through ChangeScene, drawing one frame in each (the
+// frame in which the previous scene is released). One frame per scene keeps
+// ten tours affordable on a software renderer; building and releasing the
+// scenes is what could leak.
+void Tour() {
+    for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) {
+        ChangeScene(id);
+        RunFrame();
+    }
+}
+
+constexpr int Tours = 10;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in a 256 MiB quarantine.
+constexpr long NoiseKiB = 384 * 1024;
+#else
+// Over ten tours the trimmed resident size moved within 40 MiB of tour 2;
+// keeping one tour's scenes would add that much or more with every tour.
+constexpr long NoiseKiB = 96 * 1024;
+#endif
+
+TEST(LongUse, ToursOfEverySceneLeaveNoGlObjectsOrMemoryBehind) {
+    TourWorkspace workspace;
+    const GlCounts empty = CountGlObjects();
+
+    const auto start = std::chrono::steady_clock::now();
+    // The first two tours warm the driver's shader caches and the allocator.
+    Tour();
+    const GlCounts afterFirst = CountGlObjects();
+    std::printf("tour 1: %s; resident %ld KiB\n", ::testing::PrintToString(afterFirst).c_str(), ResidentKiB());
+    ASSERT_GT(afterFirst.Textures, 0) << "the count sees the scene's objects";
+    Tour();
+    EXPECT_EQ(CountGlObjects(), afterFirst) << "after tour 2";
+    const long warm = ResidentKiB();
+    std::printf("tour 2: resident %ld KiB\n", warm);
+
+    for (int tour = 3; tour <= Tours; ++tour) {
+        Tour();
+        const GlCounts counts = CountGlObjects();
+        const long resident = ResidentKiB();
+        std::printf("tour %d: resident %ld KiB\n", tour, resident);
+        EXPECT_EQ(counts, afterFirst) << "after tour " << tour;
+        EXPECT_LE(resident, warm + NoiseKiB) << "after tour " << tour;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d tours in %.1f s\n", Tours, seconds);
+
+    ResetSceneGlobals();
+    EXPECT_EQ(CountGlObjects(), empty) << "with no scene left, nothing of any scene is left";
+}
+
+}  // namespace
