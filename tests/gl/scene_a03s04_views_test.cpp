@@ -313,7 +313,7 @@ TEST_F(DeferredViews, NormalsViewShowsTheTerrainFacingUpAsLightGreen) {
 
 TEST_F(DeferredViews, AlbedoViewShowsTheGrassTextureColourOnTheLowPlain) {
     DecodedImage grass;
-    ASSERT_TRUE(DecodeImage("Resources/textures/Grass_Dark.png", true, grass));
+    ASSERT_EQ(DecodeImage("Resources/textures/Grass_Dark.png", true, ImageSideBound, grass), DecodeResult::Ok);
     glm::dvec3 textureMean(0.0);
     const size_t channels = grass.Format == GL_RGBA ? 4 : 3;
     for (size_t k = 0; k < grass.Pixels.size(); k += channels)
