@@ -128,8 +128,10 @@ Model::Model(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, con
     : RenderedObject(std::move(camera), std::move(shader)) {
     // One parse serves both the texture and the mesh.
     const ObjContents contents = LoadObj(folder, fileName);
-    if (!contents.FirstDiffuseMap.empty())
-        Textures.push_back(std::make_shared<Texture2D>(folder + contents.FirstDiffuseMap, 0));
+    // Without a diffuse map the path names the folder itself, which gives an
+    // empty texture: the model samples black instead of whatever texture the
+    // previous object left bound on unit 0.
+    Textures.push_back(std::make_shared<Texture2D>(folder + contents.FirstDiffuseMap, 0));
     ObjectMesh = std::make_unique<SMModel>(contents);
 }
 

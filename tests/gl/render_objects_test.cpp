@@ -3,6 +3,8 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GlTestEnvironment.h"
@@ -259,6 +261,37 @@ TEST(SkyboxPixels, InsideFacesOnly) {
     glReadPixels(960, 540, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     const float n = 1.0f, f = 10000.0f, ndc = 2.0f * depth - 1.0f;
     EXPECT_NEAR(2.0f * n * f / (f + n - ndc * (f - n)), 6000.0f, 30.0f);
+}
+
+// A material without a diffuse map gives the model an empty texture on unit 0,
+// which samples black, instead of whatever the previous object left bound.
+TEST(ModelTexture, MaterialWithoutDiffuseMapDrawsBlackNotTheLastBoundTexture) {
+    const std::string folder = testing::TempDir() + "renderdemo-plain-material/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "Quad.mtl") << "newmtl Plain\nKd 1 1 1\n";
+    std::ofstream(folder + "Quad.obj") << "mtllib Quad.mtl\nusemtl Plain\n"
+                                          "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                                          "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                                          "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n";
+    auto camera = std::make_shared<Camera>();  // identity matrices: the quad fills the view
+    auto textured = std::make_shared<Shader>("Resources/Shaders/Default.vs", "Resources/Shaders/Texture.fs");
+    auto white = std::make_shared<Rectangle>(camera, textured);
+    white->AddTexture(SolidImage("white.png", 3, {255, 255, 255, 255}), 0);
+    auto model = std::make_shared<Model>(camera, textured, folder, "Quad.obj");
+    ASSERT_EQ(model->Textures.size(), 1u);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    white->Render();  // leaves the white texture bound on unit 0
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);  // blue where nothing is drawn
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    model->Render();
+    unsigned char pixel[4] = {};
+    glReadPixels(960, 540, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0) << "drawn, and black: " << int(pixel[0]) << "," << int(pixel[1]) << ","
+                                                 << int(pixel[2]);
+    std::filesystem::remove_all(folder);
 }
 
 // Renders the gun, textured primitives and the sky from the default camera and
