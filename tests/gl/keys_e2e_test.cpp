@@ -94,19 +94,21 @@ protected:
 
     // Holds the key for 0.1 s: shorter than most frames of the slow scenes.
     void Tap(const std::string& key) {
-        Shell("xdotool keydown --window " + Window + " " + key + " sleep 0.1 keyup --window " + Window + " " + key);
+        // Escape may close the window before the key is released: no error for that.
+        Shell("xdotool keydown --window " + Window + " " + key + " sleep 0.1 keyup --window " + Window + " " + key +
+              " 2>/dev/null");
     }
 
-    // Waits for the picture to settle (three shots 1.2 s apart that agree)
+    // Waits for the picture to settle (four shots 1.5 s apart that agree)
     // and records how much the scene's own animation changes it, so that
-    // animation is not mistaken for the effect of a tap. Two agreeing shots
-    // are not enough: a new scene's first frame, drawn before its camera
-    // has matrices, can last longer than the gap while shaders compile.
+    // animation is not mistaken for the effect of a tap. A short wait is not
+    // enough: a new scene's first frame, drawn before its camera has
+    // matrices, can last seconds while llvmpipe compiles its shaders.
     std::vector<unsigned char> SettledShot() {
         std::vector<unsigned char> last = Shot(Window);
         int calm = 0;
-        for (int i = 0; i < 12 && calm < 2; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        for (int i = 0; i < 16 && calm < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             std::vector<unsigned char> next = Shot(Window);
             Noise = ChangedShare(last, next);
             calm = Noise < 0.05 ? calm + 1 : 0;
