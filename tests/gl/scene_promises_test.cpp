@@ -37,8 +37,10 @@
 #include "scenes/SceneA01S03.h"
 #include "scenes/SceneA01S04.h"
 #include "scenes/SceneA02S03.h"
+#include "scenes/SceneA03S01.h"
 #include "scenes/SceneA03S02.h"
 #include "scenes/SceneA03S03.h"
+#include "scenes/SceneA03S04.h"
 #include "scenes/SceneFactory.h"
 #include "scenes/SceneTesting.h"
 #include "terrain/PerlinNoise.h"
@@ -653,6 +655,71 @@ void FogThickensWithDistanceAndStripesAndCheckersShow(Scene& base, const Frame& 
     EXPECT_LT(far, near / 4.0f);
 }
 
+// ---- 1: the gun's shadow on the terrain ----
+
+// Pixels of the start view that the gun's shadow darkens: compared with the
+// same view with the gun lifted far out of the light's volume, they are
+// clearly darker, and they are not the gun itself.
+void GunCastsAShadowOnTheTerrain(Scene& base, const Frame& frame) {
+    auto& scene = static_cast<SceneA03S01&>(base);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    scene.Gun->Render();
+    const Frame gunOnly = ReadFrame();
+
+    const glm::vec3 place = scene.Gun->Transform->Position;
+    scene.Gun->Transform->Position.y += 5000.0f;
+    const Frame withoutGun = RenderAt(StartTime);
+    scene.Gun->Transform->Position = place;
+
+    int shadowed = 0, lowestRow = Height;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            if (!IsBlack(gunOnly.At(x, y))) continue;
+            const Rgb lit = withoutGun.At(x, y), now = frame.At(x, y);
+            if (lit.R + lit.G + lit.B < 60) continue;  // already dark: no contrast to lose
+            if (10 * (now.R + now.G + now.B) < 7 * (lit.R + lit.G + lit.B)) {
+                ++shadowed;
+                lowestRow = std::min(lowestRow, y);
+            }
+        }
+    EXPECT_GT(shadowed, 1500) << "the gun's shadow shows in the start view";
+    EXPECT_LT(lowestRow, PixelOf(*scene.MainCamera, place).y) << "and falls on the ground below the gun";
+}
+
+// ---- 4: the G-buffer's views, and lighting from it ----
+
+// Tab steps through six views: each target view differs from the forward
+// picture, and the deferred-lit view matches it over the guns and terrain
+// (the pixels the normals view shows; the sky turns a little every frame).
+// The title and view-name labels at the bottom left are left out.
+void EveryGBufferViewShowsAndDeferredLightingMatchesForward(Scene& base, const Frame& forward) {
+    auto& scene = static_cast<SceneA03S04&>(base);
+    const Frame* surfaces = nullptr;  // the normals view, once drawn
+    auto shareDiffering = [&](const Frame& other, int tolerance) {
+        int differing = 0, counted = 0;
+        for (int y = 160; y < Height; y += 2)
+            for (int x = 0; x < Width; x += 2) {
+                if (surfaces && IsBlack(surfaces->At(x, y))) continue;
+                ++counted;
+                differing += Difference(forward.At(x, y), other.At(x, y)) > tolerance;
+            }
+        return static_cast<double>(differing) / std::max(counted, 1);
+    };
+    std::vector<Frame> views;
+    for (int k = 1; k < DeferredViewCount; ++k) {
+        scene.CycleView();
+        views.push_back(RenderAt(StartTime));
+    }
+    for (int k = 0; k + 1 < DeferredViewCount - 1; ++k) EXPECT_GT(shareDiffering(views[k], 30), 0.2) << "view " << k + 2;
+    EXPECT_EQ(scene.CurrentView(), DeferredView::Lighting);
+    surfaces = &views[1];
+    // The lighting pass reads its inputs back from 16-bit float targets: a
+    // level or two of difference, and a few pixels where gun parts meet.
+    EXPECT_LT(shareDiffering(views.back(), 12), 0.005) << "deferred lighting matches forward";
+    scene.CycleView();
+    EXPECT_EQ(scene.CurrentView(), DeferredView::Forward);
+}
+
 // ---- The table ----
 
 struct Promise {
@@ -660,11 +727,13 @@ struct Promise {
     void (*Check)(Scene& scene, const Frame& startView);
 };
 
-// One row per scene; the row of a scene whose technique is still changing is added once it settles.
+// One row per scene.
 const Promise Promises[] = {
     {0, MarqueesScrollWhileCaptionsStay},
+    {1, GunCastsAShadowOnTheTerrain},
     {2, FireIsYellowWhiteAtTheBaseRedAboveAndSnowStaysWhite},
     {3, SnowflakeSpritesShowOverTheSky},
+    {4, EveryGBufferViewShowsAndDeferredLightingMatchesForward},
     {5, EveryEffectChangesTheQuadAsItShould},
     {6, OutlineHugsTheGunInsideTheScissorBand},
     {7, HeightMapTerrainFillsTheLowerHalf},
