@@ -70,6 +70,13 @@ double ChangedShare(const std::vector<unsigned char>& a, const std::vector<unsig
     return double(changed) / double(a.size() / 3);
 }
 
+// Share of pixels that are (nearly) black.
+double BlackShare(const std::vector<unsigned char>& rgb) {
+    size_t black = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) black += rgb[i] + rgb[i + 1] + rgb[i + 2] < 30 ? 1 : 0;
+    return rgb.empty() ? 1.0 : double(black) / double(rgb.size() / 3);
+}
+
 class KeyTaps : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,16 +106,18 @@ protected:
               " 2>/dev/null");
     }
 
-    // Waits for the picture to settle (four shots 1.5 s apart that agree)
+    // Waits for the picture to settle (three shots 1.2 s apart that agree)
     // and records how much the scene's own animation changes it, so that
-    // animation is not mistaken for the effect of a tap. A short wait is not
-    // enough: a new scene's first frame, drawn before its camera has
-    // matrices, can last seconds while llvmpipe compiles its shaders.
-    std::vector<unsigned char> SettledShot() {
+    // animation is not mistaken for the effect of a tap. A new scene's first
+    // frame is drawn before its camera has matrices: the sky is not in it,
+    // the picture is mostly black, and it can last many seconds while
+    // llvmpipe compiles the scene's shaders. Unless the picture is meant to
+    // be dark (wireframe), settling also waits for that frame to pass.
+    std::vector<unsigned char> SettledShot(bool dark = false) {
         std::vector<unsigned char> last = Shot(Window);
         int calm = 0;
-        for (int i = 0; i < 16 && calm < 3; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        for (int i = 0; i < 40 && (calm < 2 || (!dark && BlackShare(last) > 0.5)); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
             std::vector<unsigned char> next = Shot(Window);
             Noise = ChangedShare(last, next);
             calm = Noise < 0.05 ? calm + 1 : 0;
@@ -143,10 +152,16 @@ TEST_F(KeyTaps, EveryShortTapShowsOnScreen) {
     // scenes (slow ones included), Tab cycles scene 5's effects and scene 4's
     // G-buffer views, X turns wireframe on and off.
     const std::vector<std::string> taps = {"5", "Tab", "4", "Tab", "3", "2", "6", "7", "8", "9", "0", "x", "x", "1"};
+    bool wireframe = false;
     for (const std::string& key : taps) {
-        const std::vector<unsigned char> before = SettledShot();
+        const std::vector<unsigned char> before = SettledShot(wireframe);
+        if (key == "x") wireframe = !wireframe;
         Tap(key);
-        EXPECT_TRUE(PictureChanges(before, 60.0)) << "tap of " << key << " did not change the picture";
+        if (!PictureChanges(before, 60.0)) {
+            const std::string shot = testing::TempDir() + "renderdemo-keys-" + key + ".png";
+            Shell("import -window " + Window + " " + shot);
+            ADD_FAILURE() << "tap of " << key << " did not change the picture; it shows " << shot;
+        }
         ASSERT_TRUE(ExitCode().empty()) << "program ended after the tap of " << key << ":\n" << Shell("cat " + Log);
     }
     // C shows the cursor, which a screenshot of the window does not hold; the
