@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -95,20 +97,7 @@ Damage Jpg(std::string file, int width, int height) {
 // A PNG whose header declares width x height (colour type 0: grey, 2: RGB);
 // the image data is never reached.
 Damage PngHeaderOnly(std::string file, unsigned width, unsigned height, char colourType) {
-    return [=](const fs::path& r) {
-        std::string bytes = "\x89PNG\r\n\x1a\n";
-        auto be32 = [&](unsigned v) {
-            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xFF);
-        };
-        be32(13);
-        bytes += "IHDR";
-        be32(width);
-        be32(height);
-        bytes += std::string("\x08") + colourType + std::string(3, '\0');  // 8 bits per channel
-        be32(0);                                          // CRC (not checked by the decoder)
-        bytes += std::string(64, '\0');
-        WriteFile(r / file, bytes);
-    };
+    return [=](const fs::path& r) { WriteFile(r / file, PngHeaderBytes(width, height, colourType)); };
 }
 
 // ---------------------------------------------------------------- the table
@@ -261,16 +250,6 @@ bool Matches(const std::string& text, const std::string& pattern) {
     const bool found = ::regexec(&compiled, text.c_str(), 0, nullptr, 0) == 0;
     ::regfree(&compiled);
     return found;
-}
-
-std::string Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-    pclose(pipe);
-    return output;
 }
 
 // Bytes the process has read from files so far (0 once it is gone). A scene

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestFiles.h"
+
 // Real key taps (xdotool, through the X server) reach the running program
 // while slow scenes render: every tap must show on screen.
 
@@ -17,17 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
 
 // A working folder whose Resources/ links the repository's, except for the
 // generated maps, which are copied: scene 8 rewrites them and other tests

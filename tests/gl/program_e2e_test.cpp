@@ -12,21 +12,13 @@
 #include <string>
 #include <thread>
 
+#include "TestFiles.h"
+
 // Runs the real program as a child process under the suite's X server.
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-    pclose(pipe);
-    return output;
-}
 
 // The repository root: the parent of the build folder holding the program.
 fs::path RepositoryRoot() { return fs::canonical(fs::path(RENDERDEMO_BINARY).parent_path().parent_path()); }

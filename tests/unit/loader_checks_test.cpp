@@ -12,6 +12,7 @@
 #include "mesh/Model.h"
 #include "terrain/HeightMap.h"
 #include "text/TextLabel.h"
+#include "../support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -132,16 +133,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(Dir); }
     std::string PngHeader(const std::string& name, unsigned width, unsigned height) {
-        std::string bytes = "\x89PNG\r\n\x1a\n";
-        auto be32 = [&](unsigned v) {
-            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xFF);
-        };
-        be32(13);
-        bytes += "IHDR";
-        be32(width);
-        be32(height);
-        bytes += std::string("\x08\x02\x00\x00\x00", 5);
-        be32(0);
+        const std::string bytes = PngHeaderBytes(width, height, 2);
         const fs::path path = Dir / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
