@@ -481,6 +481,6 @@ TEST_P(BadInputMatrix, MessageKeepsRunningAndWritesOnlyGeneratedFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, BadInputMatrix, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<BadInput>& row) { return row.param.Name; });
 
 }  // namespace

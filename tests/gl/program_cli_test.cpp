@@ -97,7 +97,7 @@ const OptionCase Options[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineExit, ::testing::ValuesIn(Options),
-                         [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<OptionCase>& row) { return std::string(row.param.Name); });
 
 using ResourceRoot = TempFolder;
 
@@ -191,6 +191,6 @@ const StartupCase Startups[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Causes, StartupFailure, ::testing::ValuesIn(Startups),
-                         [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<StartupCase>& row) { return std::string(row.param.Name); });
 
 }  // namespace

@@ -328,6 +328,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LiftCase{"ShadowScene", &StartPositions<SceneA03S01>},
                       LiftCase{"DeferredScene", &StartPositions<SceneA03S04>},
                       LiftCase{"PostProcessSceneBothCameras", &StartPositions<SceneA02S03>}),
-    [](const ::testing::TestParamInfo<LiftCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<LiftCase>& row) { return row.param.Name; });
 
 }  // namespace

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const SceneA03S04&, const GBufferContents& g, size_t p) { return g.At(g.Normal, p) * 0.5f + 0.5f; }, 0.999},
         TargetView{"Albedo", DeferredView::Albedo,
                    [](const SceneA03S04&, const GBufferContents& g, size_t p) { return g.At(g.Albedo, p); }, 0.999}),
-    [](const ::testing::TestParamInfo<TargetView>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TargetView>& row) { return std::string(row.param.Name); });
 
 TEST_F(DeferredViews, PositionViewSpreadsTheSceneOverTheColourRange) {
     const Frame frame = Draw(DeferredView::Position);
@@ -507,14 +507,14 @@ INSTANTIATE_TEST_SUITE_P(
                                     }},
                       LightingFault{"NormalsFlipped",
                                     [](SceneA03S04& s) {
-                                        RewriteNormals(s, [](float* t) { t[0] = -t[0], t[1] = -t[1], t[2] = -t[2]; });
+                                        RewriteNormals(s, [](float* texel) { texel[0] = -texel[0], texel[1] = -texel[1], texel[2] = -texel[2]; });
                                     }},
                       LightingFault{"TerrainShadedAsAModel",
                                     [](SceneA03S04& s) {
-                                        RewriteNormals(s, [](float* t) {
-                                            if (t[3] > 0.5f) t[3] = static_cast<float>(SceneA03S04::ModelMaterial);
+                                        RewriteNormals(s, [](float* texel) {
+                                            if (texel[3] > 0.5f) texel[3] = static_cast<float>(SceneA03S04::ModelMaterial);
                                         });
                                     }}),
-    [](const ::testing::TestParamInfo<LightingFault>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<LightingFault>& row) { return std::string(row.param.Name); });
 
 }  // namespace

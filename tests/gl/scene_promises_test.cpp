@@ -807,6 +807,6 @@ TEST_P(SceneReference, StartViewMatchesItsReferenceImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, SceneReference, ::testing::ValuesIn(Scenes),
-                         [](const auto& info) { return RowName(info.param.Id); });
+                         [](const auto& row) { return RowName(row.param.Id); });
 
 }  // namespace

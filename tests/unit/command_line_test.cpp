@@ -90,7 +90,7 @@ const ParseCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Argv, ParseCommandLineTest, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<ParseCase>& row) { return std::string(row.param.Name); });
 
 // What each action prints, where, and the exit code the program returns.
 struct ReportCase {
@@ -127,6 +127,6 @@ const ReportCase Reports[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Actions, ReportCommandLineTest, ::testing::ValuesIn(Reports),
-                         [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<ReportCase>& row) { return std::string(row.param.Name); });
 
 }  // namespace

@@ -37,7 +37,7 @@ const PercentileCase Percentiles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, PercentileTest, ::testing::ValuesIn(Percentiles),
-                         [](const ::testing::TestParamInfo<PercentileCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<PercentileCase>& row) { return std::string(row.param.Name); });
 
 TEST(Median, IsTheFiftiethPercentileAndIgnoresOrderAndOutliers) {
     EXPECT_DOUBLE_EQ(Median({0.5, 0.1, 9.0, 0.2, 0.3}), 0.3);
@@ -108,7 +108,7 @@ const RendererCase Renderers[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SoftwareRendererNoteTest, ::testing::ValuesIn(Renderers),
-                         [](const ::testing::TestParamInfo<RendererCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<RendererCase>& row) { return std::string(row.param.Name); });
 
 TEST(ScreenshotFileName, NamesSceneAndLocalTimeToTheMillisecond) {
     setenv("TZ", "UTC", 1);

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "face index out of range"},
         ObjCase{"TruncatedInAVertex", Triangle + "f 1 2 3\nv 0.5 0.", true, 3, ""},
         ObjCase{"Empty", "", true, 0, ""}),
-    [](const ::testing::TestParamInfo<ObjCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<ObjCase>& row) { return row.param.Name; });
 
 TEST(ObjText, MaterialTextGivesTheFirstDiffuseMap) {
     const ObjParse result =
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{16384, 16384}, {16384, 16384}, {16384, 16384}, {16384, 16384}, {16384, 16384}, {16384, 16384}},
                  0,
                  std::vector<std::string>(6, "is too large (16384x16384, the limit is 8192)")}),
-    [](const ::testing::TestParamInfo<CubeCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<CubeCase>& row) { return row.param.Name; });
 
 class Images : public ::testing::Test {
 protected:

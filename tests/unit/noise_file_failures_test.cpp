@@ -168,7 +168,7 @@ std::vector<WriteFailure> Failures() {
 }
 
 INSTANTIATE_TEST_SUITE_P(NoiseScene, NoiseFileFailures, ::testing::ValuesIn(Failures()),
-                         [](const ::testing::TestParamInfo<WriteFailure>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<WriteFailure>& row) { return row.param.Name; });
 
 TEST(ReplaceFile, ReplacesTheWholeFileAndLeavesNoTemporaryName) {
     const fs::path dir = fs::temp_directory_path() / "replace_file_test";

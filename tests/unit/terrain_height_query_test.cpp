@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         Probe{"JustPastTheEdge", Ramp, Grid(3, 3), Identity, 1.001f, 0.0f, std::nullopt},
         Probe{"SingleRowHasNoSurface", std::vector<float>{1.0f, 2.0f, 3.0f}, Grid(1, 3), Identity, 0.0f, 0.0f,
               std::nullopt}),
-    [](const ::testing::TestParamInfo<Probe>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<Probe>& row) { return row.param.Name; });
 
 TEST(TerrainSurfaceHeight, MeetsEveryVertexOfTheBuiltGrid) {
     const HeightMapInfo info = Grid(5, 7, 2.5f);
