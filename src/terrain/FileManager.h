@@ -30,5 +30,7 @@ std::optional<std::string> ReplaceFile(const std::string& path, const unsigned c
 
 // Baseline JPEG of a greyscale image (rows top to bottom, one byte per pixel)
 // with one component, quality 100 (every quantisation step 1) and the
-// standard luminance Huffman tables. Width and height 1 to 65535.
+// standard luminance Huffman tables. Width and height 1 to 65535. Written by
+// hand because stb's JPEG writer always writes three components (YCbCr),
+// even for a one-channel image, and the file is meant to hold one.
 std::vector<unsigned char> EncodeGreyscaleJpeg(const unsigned char* pixels, int width, int height);
