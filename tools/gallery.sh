@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Renders the README gallery: every scene, and the six post-processing
-# effects of scene 5, as 960x540 JPEGs in docs/. Runs the built program
-# (build/renderdemo) on its own virtual screen, presses F12 for each picture
-# and Tab between the effects, and scales the saved PNGs down.
+# Renders the README gallery: every scene, the six G-buffer views of scene 4
+# and the six post-processing effects of scene 5, as 960x540 JPEGs in docs/.
+# Runs the built program (build/renderdemo) on its own virtual screen, presses
+# F12 for each picture and Tab between the views, and scales the PNGs down.
 #   tools/gallery.sh            all scenes
 #   tools/gallery.sh 4 5        only these
 # WARMUP (seconds, default 6) is how long a scene runs before its picture.
@@ -57,14 +57,20 @@ for scene in "${scenes[@]}"; do
   sleep "$warmup"
   # The compute-shader particles take a few of their slow frames to spread.
   if [ "$scene" = 3 ]; then sleep "$warmup"; fi
-  if [ "$scene" = 5 ]; then
-    # The scene opens on the first effect; Tab moves to the next.
-    shoot "$window" 1 "scene5-effect1"
-    cp docs/scene5-effect1.jpg docs/scene5.jpg
-    for effect in 2 3 4 5 6; do
+  # Scenes whose Tab key cycles views get one picture per view.
+  case "$scene" in
+    4) kind=view ;;
+    5) kind=effect ;;
+    *) kind="" ;;
+  esac
+  if [ -n "$kind" ]; then
+    # The scene opens on its first view; Tab moves to the next.
+    shoot "$window" 1 "scene$scene-${kind}1"
+    cp "docs/scene$scene-${kind}1.jpg" "docs/scene$scene.jpg"
+    for view in 2 3 4 5 6; do
       xdotool key --window "$window" Tab
       sleep 2
-      shoot "$window" "$effect" "scene5-effect$effect"
+      shoot "$window" "$view" "scene$scene-$kind$view"
     done
   else
     shoot "$window" 1 "scene$scene"
