@@ -66,7 +66,6 @@ for scene in "${scenes[@]}"; do
   if [ -n "$kind" ]; then
     # The scene opens on its first view; Tab moves to the next.
     shoot "$window" 1 "scene$scene-${kind}1"
-    cp "docs/scene$scene-${kind}1.jpg" "docs/scene$scene.jpg"
     for view in 2 3 4 5 6; do
       xdotool key --window "$window" Tab
       sleep 2
