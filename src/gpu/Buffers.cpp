@@ -18,6 +18,10 @@ VertexBuffer::VertexBuffer(const void* data, GLsizeiptr sizeInBytes, GLenum targ
 
 VertexBuffer::~VertexBuffer() { glDeleteBuffers(1, &Id); }
 
+void VertexBuffer::Update(const void* data, GLsizeiptr sizeInBytes, GLintptr offset) {
+    glNamedBufferSubData(Id, offset, sizeInBytes, data);
+}
+
 IndexBuffer::IndexBuffer(const unsigned* indices, unsigned count) : Count(count) {
     glGenBuffers(1, &Id);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Id);

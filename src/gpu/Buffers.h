@@ -26,6 +26,9 @@ public:
     VertexBuffer(const VertexBuffer&) = delete;
     VertexBuffer& operator=(const VertexBuffer&) = delete;
 
+    // Overwrites `sizeInBytes` bytes from `offset` in place; no binding changes.
+    void Update(const void* data, GLsizeiptr sizeInBytes, GLintptr offset = 0);
+
     GLuint Id = 0;
     unsigned Count = 0;  // floats held
     GLenum Target;

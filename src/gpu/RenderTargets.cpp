@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "gpu/GlState.h"
+
 GLenum RenderbufferAttachment(GLenum internalFormat) {
     switch (internalFormat) {
         case GL_DEPTH_COMPONENT:
@@ -91,7 +93,7 @@ ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) {
     // (hardware percentage-closer filtering). Only level 0 is ever drawn, so
     // no mipmaps; look-ups outside the map compare against depth 1 (lit).
     const float outside[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glBindTexture(GL_TEXTURE_2D, TargetTexture->Id);
+    GlState::BindTexture(GL_TEXTURE_2D, TargetTexture->Id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -99,7 +101,7 @@ ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) {
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, outside);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    GlState::BindTexture(GL_TEXTURE_2D, 0);
 }
 
 GeometryBuffer::GeometryBuffer(int width, int height) {
@@ -115,7 +117,7 @@ GeometryBuffer::GeometryBuffer(int width, int height) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, DepthTexture->Id, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         std::cout << "Framebuffer error: Geomoetry buffer frailed to initialize correctly." << std::endl;
-    glBindTexture(GL_TEXTURE_2D, 0);
+    GlState::BindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
 
+#include "gpu/GlState.h"
 #include "mesh/Object.h"
 
 namespace {
@@ -123,10 +124,10 @@ Shader::Shader(ShaderCombo combo, const std::vector<std::string>& paths) {
 }
 
 Shader::~Shader() {
-    if (Program != 0) glDeleteProgram(Program);
+    if (Program != 0) GlState::DeleteProgram(Program);
 }
 
-void Shader::Use() const { glUseProgram(Program); }
+void Shader::Use() const { GlState::UseProgram(Program); }
 
 GLint Shader::GetUniformLocation(const std::string& name) {
     if (auto found = UniformCache.find(name); found != UniformCache.end()) return found->second;

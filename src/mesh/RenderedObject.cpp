@@ -1,5 +1,6 @@
 #include "mesh/RenderedObject.h"
 
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
@@ -30,7 +31,7 @@ void RenderedObject::PreRender() {
 
 void RenderedObject::PostRender() {
     UnbindTextures();
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 void RenderedObject::RenderWith(Shader& shader) {
