@@ -1,5 +1,7 @@
 #include "gpu/GlState.h"
 
+#include "gpu/GlName.h"
+
 #include <array>
 
 namespace GlState {
@@ -133,3 +135,6 @@ GLuint CachedTexture(unsigned unit, GLenum target) {
 }
 
 }  // namespace GlState
+
+void DeleteGlTexture::operator()(GLuint name) const { GlState::DeleteTexture(name); }
+void DeleteGlProgram::operator()(GLuint name) const { GlState::DeleteProgram(name); }

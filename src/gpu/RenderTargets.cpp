@@ -25,8 +25,7 @@ GLenum RenderbufferAttachment(GLenum internalFormat) {
     }
 }
 
-Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) {
-    glGenRenderbuffers(1, &Id);
+Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) : Id(NewGlName(glGenRenderbuffers)) {
     glBindRenderbuffer(GL_RENDERBUFFER, Id);
     GLenum attachment = RenderbufferAttachment(internalFormat);
     if (attachment == GL_NONE) {
@@ -39,10 +38,7 @@ Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) {
     // Left bound: the owner's Unbind releases the binding.
 }
 
-Renderbuffer::~Renderbuffer() { glDeleteRenderbuffers(1, &Id); }
-
-Framebuffer::Framebuffer(GLenum attachment) {
-    glGenFramebuffers(1, &Id);
+Framebuffer::Framebuffer(GLenum attachment) : Id(NewGlName(glGenFramebuffers)) {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
     const bool depth = attachment == GL_DEPTH_ATTACHMENT;
     if (depth)
@@ -59,8 +55,6 @@ Framebuffer::Framebuffer(GLenum attachment) {
         std::cout << "Error: Framebuffer failed to initialize correctly" << std::endl;
     Unbind();
 }
-
-Framebuffer::~Framebuffer() { glDeleteFramebuffers(1, &Id); }
 
 void Framebuffer::Bind() {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
@@ -104,8 +98,7 @@ ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) {
     GlState::BindTexture(GL_TEXTURE_2D, 0);
 }
 
-GeometryBuffer::GeometryBuffer(int width, int height) {
-    glGenFramebuffers(1, &Id);
+GeometryBuffer::GeometryBuffer(int width, int height) : Id(NewGlName(glGenFramebuffers)) {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
     for (GLenum index = 0; index < ColorTextures.size(); ++index) {
         ColorTextures[index] = std::make_shared<RenderTexture>(GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height);
@@ -120,8 +113,6 @@ GeometryBuffer::GeometryBuffer(int width, int height) {
     GlState::BindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
-
-GeometryBuffer::~GeometryBuffer() { glDeleteFramebuffers(1, &Id); }
 
 void GeometryBuffer::Bind() {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);

@@ -109,7 +109,7 @@ const char* GlErrorName(GLenum code) {
 
 Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath)
     : VertexPath(vertexPath), FragmentPath(fragmentPath) {
-    Program = LinkStages({GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}, {vertexPath, fragmentPath});
+    Program.Reset(LinkStages({GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}, {vertexPath, fragmentPath}));
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) std::fprintf(stderr, "OpenGL error: %s\n", GlErrorName(error));
 }
@@ -120,11 +120,7 @@ Shader::Shader(ShaderCombo combo, const std::vector<std::string>& paths) {
         std::cout << "ERROR: Non-combo shader type sent to Shader constructor." << std::endl;
         return;
     }
-    Program = LinkStages(*stages, paths);
-}
-
-Shader::~Shader() {
-    if (Program != 0) GlState::DeleteProgram(Program);
+    Program.Reset(LinkStages(*stages, paths));
 }
 
 void Shader::Use() const { GlState::UseProgram(Program); }

@@ -112,16 +112,13 @@ CubeFaceCheck CheckCubeFaces(const std::vector<std::pair<int, int>>& sizes, int 
     return check;
 }
 
-Texture::~Texture() {
-    if (Id != 0) GlState::DeleteTexture(Id);
-}
+Texture::Texture(GLenum target) : Id(NewGlName(glGenTextures)), Target(target) {}
 
 void Texture::Bind(unsigned unit) { GlState::BindTexture(unit, Target, Id); }
 
 void Texture::Unbind() { GlState::BindTexture(Target, 0); }
 
 Texture2D::Texture2D(const std::string& path, unsigned unit) : Texture(GL_TEXTURE_2D), Path(path) {
-    glGenTextures(1, &Id);
     GlState::BindTexture(unit, GL_TEXTURE_2D, Id);
     DecodedImage image;
     // A missing or undecodable file leaves a 0x0 level, which samples black.
@@ -150,7 +147,6 @@ Texture2D::Texture2D(const std::string& path, unsigned unit) : Texture(GL_TEXTUR
 }
 
 CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL_TEXTURE_CUBE_MAP) {
-    glGenTextures(1, &Id);
     GlState::BindTexture(0, GL_TEXTURE_CUBE_MAP, Id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Every face is checked from its header before any is decoded: a face of
@@ -199,7 +195,6 @@ void CubeTexture::Bind(unsigned unit) {
 
 RenderTexture::RenderTexture(GLint internalFormat, GLenum format, GLenum type, int width, int height)
     : Texture(GL_TEXTURE_2D) {
-    glGenTextures(1, &Id);
     GlState::BindTexture(GL_TEXTURE_2D, Id);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
@@ -224,7 +219,6 @@ std::vector<unsigned char> Texture3DPixels(bool checker, unsigned size, unsigned
 
 Texture3D::Texture3D(bool checker) : Texture(GL_TEXTURE_3D) {
     const std::vector<unsigned char> pixels = Texture3DPixels(checker, Width, CellSize);
-    glGenTextures(1, &Id);
     GlState::BindTexture(GL_TEXTURE_3D, Id);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexStorage3D(GL_TEXTURE_3D, 1, GL_RGBA8, 64, 64, 64);

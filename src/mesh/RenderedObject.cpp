@@ -9,8 +9,6 @@
 RenderedObject::RenderedObject(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)
     : ObjectCamera(std::move(camera)), ObjectShader(std::move(shader)) {}
 
-RenderedObject::~RenderedObject() = default;
-
 void RenderedObject::ApplyUniforms(Shader*) {}
 
 void RenderedObject::Render() {

@@ -32,9 +32,8 @@ glm::vec3 ParticleSystem::SpawnPosition(const glm::vec3& origin) { return origin
 void ParticleSystem::Build() {
     CreateParticles();
     glBindVertexArray(VertexArrayObject.Id);
-    ParticleBuffer = std::make_shared<VertexBuffer>(Positions.data(),
-                                                    static_cast<GLsizeiptr>(ParticleCount) * sizeof(glm::vec3),
-                                                    GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW);
+    ParticleBuffer.emplace(Positions.data(), static_cast<GLsizeiptr>(ParticleCount) * sizeof(glm::vec3),
+                           GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW);
     VertexLayout layout;
     layout.Push({3});
     VertexArrayObject.AddBuffer(*ParticleBuffer, layout);

@@ -146,8 +146,8 @@ TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::
     if (!GlyphTextures) return;
     Glyphs = GlyphTextures->Glyphs;
 
-    glGenVertexArrays(1, &VertexArrayId);
-    glGenBuffers(1, &VertexBufferId);
+    VertexArrayId.Reset(NewGlName(glGenVertexArrays));
+    VertexBufferId.Reset(NewGlName(glGenBuffers));
     glBindVertexArray(VertexArrayId);
     glBindBuffer(GL_ARRAY_BUFFER, VertexBufferId);
     glBufferData(GL_ARRAY_BUFFER, 6 * 4 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
@@ -156,11 +156,6 @@ TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
     Ready = true;
-}
-
-TextLabel::~TextLabel() {
-    if (VertexBufferId != 0) glDeleteBuffers(1, &VertexBufferId);
-    if (VertexArrayId != 0) glDeleteVertexArrays(1, &VertexArrayId);
 }
 
 void TextLabel::Draw() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gpu/GlName.h"
 #include "mesh/Mesh.h"
 
 class Shader;
@@ -72,9 +73,6 @@ class TextLabel : public Mesh {
 public:
     TextLabel(const std::string& text, const std::string& fontPath, glm::ivec2 pixelSize, glm::vec2 position,
               glm::vec3 color, glm::vec2 scale);
-    ~TextLabel() override;
-    TextLabel(const TextLabel&) = delete;
-    TextLabel& operator=(const TextLabel&) = delete;
     void Draw() override;
     glm::vec4 GetBounds() const { return Bounds; }
 
@@ -83,8 +81,8 @@ public:
     glm::vec3 TextColor;
     glm::vec2 Scale;
     glm::vec2 Position;
-    GLuint VertexArrayId = 0;
-    GLuint VertexBufferId = 0;
+    VertexArrayName VertexArrayId;
+    BufferName VertexBufferId;
     std::shared_ptr<Shader> TextShader;
     glm::mat4 ProjectionMat;
     GlyphMap Glyphs;  // this label's view of GlyphTextures (absent codes get zero glyphs)
