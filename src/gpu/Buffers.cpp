@@ -10,25 +10,21 @@ void VertexLayout::Push(std::initializer_list<unsigned> counts) {
 }
 
 VertexBuffer::VertexBuffer(const void* data, GLsizeiptr sizeInBytes, GLenum target, GLenum usage)
-    : Count(static_cast<unsigned>(sizeInBytes / 4)), Target(target) {
-    glGenBuffers(1, &Id);
+    : Id(NewGlName(glGenBuffers)), Count(static_cast<unsigned>(sizeInBytes / 4)), Target(target) {
     glBindBuffer(target, Id);
     glBufferData(target, sizeInBytes, data, usage);
 }
 
-VertexBuffer::~VertexBuffer() { glDeleteBuffers(1, &Id); }
+void VertexBuffer::Update(const void* data, GLsizeiptr sizeInBytes, GLintptr offset) {
+    glNamedBufferSubData(Id, offset, sizeInBytes, data);
+}
 
-IndexBuffer::IndexBuffer(const unsigned* indices, unsigned count) : Count(count) {
-    glGenBuffers(1, &Id);
+IndexBuffer::IndexBuffer(const unsigned* indices, unsigned count) : Id(NewGlName(glGenBuffers)), Count(count) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Id);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(4) * count, indices, GL_STATIC_DRAW);
 }
 
-IndexBuffer::~IndexBuffer() { glDeleteBuffers(1, &Id); }
-
-VertexArray::VertexArray() { glGenVertexArrays(1, &Id); }
-
-VertexArray::~VertexArray() { glDeleteVertexArrays(1, &Id); }
+VertexArray::VertexArray() : Id(NewGlName(glGenVertexArrays)) {}
 
 void VertexArray::AddBuffer(const VertexBuffer& vertexBuffer, const VertexLayout& layout) {
     AddBuffer(vertexBuffer, nullptr, layout);

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "gpu/GlName.h"
+
 // One float attribute: Count components of Size bytes.
 struct VertexElement {
     unsigned Count;
@@ -19,14 +21,17 @@ struct VertexLayout {
     void Push(std::initializer_list<unsigned> counts);
 };
 
+// The GL objects below are deleted by their `Id` owner; each wrapper is
+// move-only, so it can live by value inside the object that uses it.
+
 class VertexBuffer {
 public:
     VertexBuffer(const void* data, GLsizeiptr sizeInBytes, GLenum target, GLenum usage);
-    ~VertexBuffer();
-    VertexBuffer(const VertexBuffer&) = delete;
-    VertexBuffer& operator=(const VertexBuffer&) = delete;
 
-    GLuint Id = 0;
+    // Overwrites `sizeInBytes` bytes from `offset` in place; no binding changes.
+    void Update(const void* data, GLsizeiptr sizeInBytes, GLintptr offset = 0);
+
+    BufferName Id;
     unsigned Count = 0;  // floats held
     GLenum Target;
 };
@@ -34,26 +39,20 @@ public:
 class IndexBuffer {
 public:
     IndexBuffer(const unsigned* indices, unsigned count);
-    ~IndexBuffer();
-    IndexBuffer(const IndexBuffer&) = delete;
-    IndexBuffer& operator=(const IndexBuffer&) = delete;
 
-    GLuint Id = 0;
+    BufferName Id;
     unsigned Count = 0;
 };
 
 class VertexArray {
 public:
     VertexArray();
-    ~VertexArray();
-    VertexArray(const VertexArray&) = delete;
-    VertexArray& operator=(const VertexArray&) = delete;
 
     // Records where each attribute of the layout is read from; leaves everything bound.
     void AddBuffer(const VertexBuffer& vertexBuffer, const VertexLayout& layout);
     void AddBuffer(const VertexBuffer& vertexBuffer, const IndexBuffer& indexBuffer, const VertexLayout& layout);
 
-    GLuint Id = 0;
+    VertexArrayName Id;
 
 private:
     void AddBuffer(const VertexBuffer& vertexBuffer, const IndexBuffer* indexBuffer, const VertexLayout& layout);

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "gpu/GlState.h"
+
 GLenum RenderbufferAttachment(GLenum internalFormat) {
     switch (internalFormat) {
         case GL_DEPTH_COMPONENT:
@@ -23,8 +25,7 @@ GLenum RenderbufferAttachment(GLenum internalFormat) {
     }
 }
 
-Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) {
-    glGenRenderbuffers(1, &Id);
+Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) : Id(NewGlName(glGenRenderbuffers)) {
     glBindRenderbuffer(GL_RENDERBUFFER, Id);
     GLenum attachment = RenderbufferAttachment(internalFormat);
     if (attachment == GL_NONE) {
@@ -37,10 +38,7 @@ Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) {
     // Left bound: the owner's Unbind releases the binding.
 }
 
-Renderbuffer::~Renderbuffer() { glDeleteRenderbuffers(1, &Id); }
-
-Framebuffer::Framebuffer(GLenum attachment) {
-    glGenFramebuffers(1, &Id);
+Framebuffer::Framebuffer(GLenum attachment) : Id(NewGlName(glGenFramebuffers)) {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
     const bool depth = attachment == GL_DEPTH_ATTACHMENT;
     if (depth)
@@ -57,8 +55,6 @@ Framebuffer::Framebuffer(GLenum attachment) {
         std::cout << "Error: Framebuffer failed to initialize correctly" << std::endl;
     Unbind();
 }
-
-Framebuffer::~Framebuffer() { glDeleteFramebuffers(1, &Id); }
 
 void Framebuffer::Bind() {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
@@ -91,7 +87,7 @@ ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) {
     // (hardware percentage-closer filtering). Only level 0 is ever drawn, so
     // no mipmaps; look-ups outside the map compare against depth 1 (lit).
     const float outside[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glBindTexture(GL_TEXTURE_2D, TargetTexture->Id);
+    GlState::BindTexture(GL_TEXTURE_2D, TargetTexture->Id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -99,11 +95,10 @@ ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) {
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, outside);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    GlState::BindTexture(GL_TEXTURE_2D, 0);
 }
 
-GeometryBuffer::GeometryBuffer(int width, int height) {
-    glGenFramebuffers(1, &Id);
+GeometryBuffer::GeometryBuffer(int width, int height) : Id(NewGlName(glGenFramebuffers)) {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
     for (GLenum index = 0; index < ColorTextures.size(); ++index) {
         ColorTextures[index] = std::make_shared<RenderTexture>(GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height);
@@ -115,11 +110,9 @@ GeometryBuffer::GeometryBuffer(int width, int height) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, DepthTexture->Id, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         std::cout << "Framebuffer error: Geomoetry buffer frailed to initialize correctly." << std::endl;
-    glBindTexture(GL_TEXTURE_2D, 0);
+    GlState::BindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
-
-GeometryBuffer::~GeometryBuffer() { glDeleteFramebuffers(1, &Id); }
 
 void GeometryBuffer::Bind() {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "gpu/GlName.h"
 #include "gpu/Texture.h"
 
 // A render buffer attached, on construction, to the frame buffer bound at
@@ -14,11 +15,8 @@ public:
     // Depth, depth-stencil and stencil formats attach at their own points;
     // any other format is attached as colour 0 after a warning.
     Renderbuffer(GLenum internalFormat, int width, int height);
-    ~Renderbuffer();
-    Renderbuffer(const Renderbuffer&) = delete;
-    Renderbuffer& operator=(const Renderbuffer&) = delete;
 
-    GLuint Id = 0;
+    RenderbufferName Id;
 };
 
 // Attachment point a render buffer of `internalFormat` goes to; GL_NONE for
@@ -33,9 +31,6 @@ public:
     // GL_DEPTH_ATTACHMENT gets a depth texture and no colour buffers; any
     // other attachment point gets an RGB colour texture.
     explicit Framebuffer(GLenum attachment);
-    ~Framebuffer();
-    Framebuffer(const Framebuffer&) = delete;
-    Framebuffer& operator=(const Framebuffer&) = delete;
 
     // Draw and read target; the target texture goes to unit 0 (left active).
     void Bind();
@@ -46,7 +41,7 @@ public:
     // Replaces the render buffer with a new Width x Height one.
     void AttachRenderbuffer(GLenum internalFormat);
 
-    GLuint Id = 0;
+    FramebufferName Id;
     int Width = 1920;
     int Height = 1080;
     GLbitfield ClearMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
@@ -67,9 +62,6 @@ public:
 class GeometryBuffer {
 public:
     GeometryBuffer(int width, int height);
-    ~GeometryBuffer();
-    GeometryBuffer(const GeometryBuffer&) = delete;
-    GeometryBuffer& operator=(const GeometryBuffer&) = delete;
 
     // Draw target; its four textures go to unit 0 in turn (depth last).
     // Blending is off until Unbind: the targets hold data (a material id or
@@ -80,7 +72,7 @@ public:
     // Back to the window, with blending as it was before Bind.
     void Unbind();
 
-    GLuint Id = 0;
+    FramebufferName Id;
     std::array<std::shared_ptr<RenderTexture>, 3> ColorTextures;
     std::shared_ptr<RenderTexture> DepthTexture;
     std::array<GLenum, 3> DrawBuffers{GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};

@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
 
+#include "gpu/GlState.h"
 #include "mesh/Object.h"
 
 namespace {
@@ -108,7 +109,7 @@ const char* GlErrorName(GLenum code) {
 
 Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath)
     : VertexPath(vertexPath), FragmentPath(fragmentPath) {
-    Program = LinkStages({GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}, {vertexPath, fragmentPath});
+    Program.Reset(LinkStages({GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}, {vertexPath, fragmentPath}));
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) std::fprintf(stderr, "OpenGL error: %s\n", GlErrorName(error));
 }
@@ -119,14 +120,10 @@ Shader::Shader(ShaderCombo combo, const std::vector<std::string>& paths) {
         std::cout << "ERROR: Non-combo shader type sent to Shader constructor." << std::endl;
         return;
     }
-    Program = LinkStages(*stages, paths);
+    Program.Reset(LinkStages(*stages, paths));
 }
 
-Shader::~Shader() {
-    if (Program != 0) glDeleteProgram(Program);
-}
-
-void Shader::Use() const { glUseProgram(Program); }
+void Shader::Use() const { GlState::UseProgram(Program); }
 
 GLint Shader::GetUniformLocation(const std::string& name) {
     if (auto found = UniformCache.find(name); found != UniformCache.end()) return found->second;

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gpu/GlName.h"
+
 struct TransformState;
 
 // Stage combinations a program can be built from; the first equals GL_COMPUTE_SHADER.
@@ -22,9 +24,6 @@ class Shader {
 public:
     Shader(const std::string& vertexPath, const std::string& fragmentPath);
     Shader(ShaderCombo combo, const std::vector<std::string>& paths);
-    ~Shader();
-    Shader(const Shader&) = delete;
-    Shader& operator=(const Shader&) = delete;
 
     void Use() const;
     GLint GetUniformLocation(const std::string& name);
@@ -38,7 +37,7 @@ public:
     // Use(), then "PVM" = the transform's PVM.
     void SetPVM(const TransformState& transform);
 
-    GLuint Program = 0;
+    ProgramName Program;  // 0 until built; stays 0 for a rejected combination
     std::unordered_map<std::string, GLint> UniformCache;
     std::string VertexPath;
     std::string FragmentPath;

@@ -2,6 +2,8 @@
 
 #include <stb_image.h>
 
+#include "gpu/GlState.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -110,21 +112,14 @@ CubeFaceCheck CheckCubeFaces(const std::vector<std::pair<int, int>>& sizes, int 
     return check;
 }
 
-Texture::~Texture() {
-    if (Id != 0) glDeleteTextures(1, &Id);
-}
+Texture::Texture(GLenum target) : Id(NewGlName(glGenTextures)), Target(target) {}
 
-void Texture::Bind(unsigned unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(Target, Id);
-}
+void Texture::Bind(unsigned unit) { GlState::BindTexture(unit, Target, Id); }
 
-void Texture::Unbind() { glBindTexture(Target, 0); }
+void Texture::Unbind() { GlState::BindTexture(Target, 0); }
 
 Texture2D::Texture2D(const std::string& path, unsigned unit) : Texture(GL_TEXTURE_2D), Path(path) {
-    glGenTextures(1, &Id);
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, Id);
+    GlState::BindTexture(unit, GL_TEXTURE_2D, Id);
     DecodedImage image;
     // A missing or undecodable file leaves a 0x0 level, which samples black.
     // An image too large for the GL gets the same look, and a message: the GL
@@ -148,13 +143,11 @@ Texture2D::Texture2D(const std::string& path, unsigned unit) : Texture(GL_TEXTUR
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     Upload2D(GL_TEXTURE_2D, image);
     glGenerateMipmap(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    GlState::BindTexture(GL_TEXTURE_2D, 0);
 }
 
 CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL_TEXTURE_CUBE_MAP) {
-    glGenTextures(1, &Id);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, Id);
+    GlState::BindTexture(0, GL_TEXTURE_CUBE_MAP, Id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Every face is checked from its header before any is decoded: a face of
     // another size, or not square, would make the GL reject it (and report the
@@ -192,7 +185,7 @@ CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Mipmaps need a complete cube; with a face missing the map samples black anyway.
     if (loaded == 6) glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    GlState::BindTexture(GL_TEXTURE_CUBE_MAP, 0);
 }
 
 void CubeTexture::Bind(unsigned unit) {
@@ -202,8 +195,7 @@ void CubeTexture::Bind(unsigned unit) {
 
 RenderTexture::RenderTexture(GLint internalFormat, GLenum format, GLenum type, int width, int height)
     : Texture(GL_TEXTURE_2D) {
-    glGenTextures(1, &Id);
-    glBindTexture(GL_TEXTURE_2D, Id);
+    GlState::BindTexture(GL_TEXTURE_2D, Id);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
     glGenerateMipmap(GL_TEXTURE_2D);
@@ -227,8 +219,7 @@ std::vector<unsigned char> Texture3DPixels(bool checker, unsigned size, unsigned
 
 Texture3D::Texture3D(bool checker) : Texture(GL_TEXTURE_3D) {
     const std::vector<unsigned char> pixels = Texture3DPixels(checker, Width, CellSize);
-    glGenTextures(1, &Id);
-    glBindTexture(GL_TEXTURE_3D, Id);
+    GlState::BindTexture(GL_TEXTURE_3D, Id);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexStorage3D(GL_TEXTURE_3D, 1, GL_RGBA8, 64, 64, 64);
     glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, 64, 64, 64, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());

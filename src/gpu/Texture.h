@@ -6,10 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "gpu/GlName.h"
+
 // Base of every GL texture; deletes its texture object when destroyed.
+// Held through shared pointers, so neither copied nor moved.
 class Texture {
 public:
-    virtual ~Texture();
+    virtual ~Texture() = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -18,11 +21,11 @@ public:
     // Binds texture 0 to Target on whichever unit is active.
     virtual void Unbind();
 
-    GLuint Id = 0;
+    TextureName Id;
     GLenum Target = GL_TEXTURE_2D;
 
 protected:
-    explicit Texture(GLenum target) : Target(target) {}
+    explicit Texture(GLenum target);
 };
 
 // An image file (PNG/JPEG) flipped on load so v = 0 is the picture's bottom.

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 
 void LightManager::AddShader(const std::weak_ptr<Shader>& shader) {
@@ -16,10 +17,23 @@ void LightManager::AddShader(const std::weak_ptr<Shader>& shader) {
     Shaders.push_back(shader);
 }
 
+LightManager::LightValues LightManager::Current() const {
+    LightValues values;
+    values.LightCount = LightCount;
+    values.DirLight = DirLight;
+    for (size_t i = 0; i < PointLights.size(); ++i)
+        if (PointLights[i]) values.PointLights[i] = *PointLights[i];
+    return values;
+}
+
 void LightManager::UpdateShaders() {
-    for (const auto& entry : Shaders) {
-        if (const std::shared_ptr<Shader> shader = entry.lock()) UploadLights(*shader);
+    LightValues now = Current();
+    const bool changed = now != Written;
+    for (size_t i = changed ? 0 : WrittenShaders; i < Shaders.size(); ++i) {
+        if (const std::shared_ptr<Shader> shader = Shaders[i].lock()) UploadLights(*shader);
     }
+    Written = std::move(now);
+    WrittenShaders = Shaders.size();
 }
 
 void LightManager::UploadLights(Shader& shader) const {
@@ -41,7 +55,7 @@ void LightManager::UploadLights(Shader& shader) const {
         shader.SetFloat(prefix + "].AttenuationLinear", light->AttenuationLinear);
         shader.SetFloat(prefix + "].AttenuationExponent", light->AttenuationExponent);
     }
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 int LightManager::AddPointLight(const glm::vec3& position, const glm::vec3& color, float ambientStrength,

@@ -3,6 +3,7 @@
 #include <array>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Shader;
@@ -12,6 +13,8 @@ struct DirectionalLight {
     glm::vec3 Color{1.0f, 1.0f, 1.0f};
     float AmbientStrength = 0.02f;
     float SpecularStrength = 1.0f;
+
+    bool operator==(const DirectionalLight&) const = default;
 };
 
 struct PointLight {
@@ -22,16 +25,22 @@ struct PointLight {
     float AttenuationConstant = 0.0f;
     float AttenuationLinear = 0.0f;
     float AttenuationExponent = 0.0f;
+
+    bool operator==(const PointLight&) const = default;
 };
 
-// One directional light and up to four point lights, written every frame
-// into the lighting uniforms of every registered (weakly held) shader.
+// One directional light and up to four point lights, written into the
+// lighting uniforms of every registered (weakly held) shader.
 class LightManager {
 public:
     static constexpr int MaxPointLights = 4;
 
     // Registers a shader once; released shaders stay in the list and are skipped.
     void AddShader(const std::weak_ptr<Shader>& shader);
+    // Called every frame. Writes the lights into every live registered
+    // shader when they differ from what was written last (scenes change the
+    // public members directly, so the values are compared), and into the
+    // shaders registered since the last call in any case.
     void UpdateShaders();
     void UploadLights(Shader& shader) const;
     // Slot 0-3 of the new light, or -1 when all four are taken.
@@ -44,4 +53,17 @@ public:
     DirectionalLight DirLight;
     std::array<std::unique_ptr<PointLight>, MaxPointLights> PointLights;
     std::vector<std::weak_ptr<Shader>> Shaders;
+
+private:
+    struct LightValues {
+        int LightCount = 0;
+        DirectionalLight DirLight;
+        std::array<std::optional<PointLight>, MaxPointLights> PointLights;
+
+        bool operator==(const LightValues&) const = default;
+    };
+    LightValues Current() const;
+
+    LightValues Written;          // the values the first WrittenShaders entries of Shaders hold
+    size_t WrittenShaders = 0;    // entries are only ever appended, so a count marks the new ones
 };

@@ -1,5 +1,6 @@
 #include "mesh/RenderedObject.h"
 
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
@@ -7,8 +8,6 @@
 
 RenderedObject::RenderedObject(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)
     : ObjectCamera(std::move(camera)), ObjectShader(std::move(shader)) {}
-
-RenderedObject::~RenderedObject() = default;
 
 void RenderedObject::ApplyUniforms(Shader*) {}
 
@@ -30,7 +29,7 @@ void RenderedObject::PreRender() {
 
 void RenderedObject::PostRender() {
     UnbindTextures();
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 void RenderedObject::RenderWith(Shader& shader) {

@@ -17,7 +17,6 @@ class Texture;
 class RenderedObject : public Object {
 public:
     RenderedObject(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader);
-    ~RenderedObject() override;
 
     // Subclass uniforms for the normal pass (the shader is current).
     virtual void ApplyUniforms(Shader* shader);

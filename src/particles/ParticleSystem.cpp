@@ -2,6 +2,7 @@
 
 #include "app/Random.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
@@ -31,9 +32,8 @@ glm::vec3 ParticleSystem::SpawnPosition(const glm::vec3& origin) { return origin
 void ParticleSystem::Build() {
     CreateParticles();
     glBindVertexArray(VertexArrayObject.Id);
-    ParticleBuffer = std::make_shared<VertexBuffer>(Positions.data(),
-                                                    static_cast<GLsizeiptr>(ParticleCount) * sizeof(glm::vec3),
-                                                    GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW);
+    ParticleBuffer.emplace(Positions.data(), static_cast<GLsizeiptr>(ParticleCount) * sizeof(glm::vec3),
+                           GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW);
     VertexLayout layout;
     layout.Push({3});
     VertexArrayObject.AddBuffer(*ParticleBuffer, layout);
@@ -43,10 +43,7 @@ void ParticleSystem::Build() {
 void ParticleSystem::Update(float dt) {
     AdvanceParticles(Particles, Positions, dt);
 
-    glBindBuffer(GL_ARRAY_BUFFER, ParticleBuffer->Id);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ParticleCount) * sizeof(glm::vec3),
-                    Positions.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ParticleBuffer->Update(Positions.data(), static_cast<GLsizeiptr>(ParticleCount) * sizeof(glm::vec3));
 
     ParticleShader->Use();
     ParticleShader->SetVec3("CameraPos", ParticleCamera->Transform->Position);
@@ -67,7 +64,7 @@ void ParticleSystem::Draw() {
     ++DrawCallCount;
     glBindVertexArray(0);
 
-    glUseProgram(0);
+    GlState::UseProgram(0);
     glDepthMask(GL_TRUE);
     if (CullingOff) glEnable(GL_CULL_FACE);
     if (ParticleTexture) ParticleTexture->Unbind();

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gpu/Buffers.h"
@@ -44,7 +45,7 @@ public:
     void Draw();
 
     VertexArray VertexArrayObject;
-    std::shared_ptr<VertexBuffer> ParticleBuffer;
+    std::optional<VertexBuffer> ParticleBuffer;  // made by Build
     std::shared_ptr<Camera> ParticleCamera;
     std::shared_ptr<Texture> ParticleTexture;  // unit 0; may stay empty
     bool CullingOff = false;

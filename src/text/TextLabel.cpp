@@ -5,9 +5,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
+#include <iterator>
+#include <limits>
+#include <tuple>
 
-#include "gpu/Shader.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/GlState.h"
+#include "gpu/Shader.h"
 
 TextLayout LayoutText(const std::string& text, GlyphMap& glyphs, glm::vec2 position, glm::vec2 scale) {
     TextLayout layout;
@@ -40,31 +44,39 @@ bool HasVisibleGlyph(const GlyphMap& glyphs) {
 
 glm::mat4 LabelProjection() { return glm::ortho(-960.0f, 960.0f, -540.0f, 540.0f, 0.0f, 100.0f); }
 
-TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::ivec2 pixelSize, glm::vec2 position,
-                     glm::vec3 color, glm::vec2 scale)
-    : Text(text),
-      TextColor(color),
-      Scale(scale),
-      Position(position),
-      Bounds(position.x, position.y, 27.0f * static_cast<float>(text.size()), 35.0f) {
-    DrawMode = GL_TRIANGLES;
-    TextShader = std::make_shared<Shader>("Resources/Shaders/Text.vs", "Resources/Shaders/Text.fs");
-    ProjectionMat = LabelProjection();
+namespace {
 
+struct GlyphSetKey {
+    std::string FontPath;
+    glm::ivec2 PixelSize;
+    bool operator<(const GlyphSetKey& other) const {
+        return std::tie(FontPath, PixelSize.x, PixelSize.y) <
+               std::tie(other.FontPath, other.PixelSize.x, other.PixelSize.y);
+    }
+};
+
+// Sets in use by live labels. Only weak references: a set (and its GL
+// textures) lives exactly as long as the labels holding it.
+std::map<GlyphSetKey, std::weak_ptr<const GlyphSet>>& GlyphSets() {
+    static std::map<GlyphSetKey, std::weak_ptr<const GlyphSet>> sets;
+    return sets;
+}
+
+std::shared_ptr<GlyphSet> RasteriseGlyphSet(const std::string& fontPath, glm::ivec2 pixelSize) {
     FT_Library library;
     if (FT_Init_FreeType(&library)) {
         std::cout << "FreeType Error: Could not init FreeType LIibrary" << std::endl;
-        return;
+        return nullptr;
     }
     FT_Face face;
     if (FT_New_Face(library, fontPath.c_str(), 0, &face)) {
         std::cout << "Freetype Error: Filed to Load Font: " << fontPath << std::endl;
         FT_Done_FreeType(library);
-        return;
+        return nullptr;
     }
     FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(pixelSize.x), static_cast<FT_UInt>(pixelSize.y));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // glyph rows are tightly packed bytes
 
+    auto set = std::make_shared<GlyphSet>();
     for (int c = 0; c < 128; ++c) {
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER)) {
             std::cout << "FreeType Error: Failed to laod Glyph: " << static_cast<char>(c) << std::endl;
@@ -73,14 +85,14 @@ TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::
         const FT_GlyphSlot slot = face->glyph;
         GLuint texture = 0;
         glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        GlState::BindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(slot->bitmap.width),
                      static_cast<GLsizei>(slot->bitmap.rows), 0, GL_RED, GL_UNSIGNED_BYTE, slot->bitmap.buffer);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        Glyphs[static_cast<signed char>(c)] =
+        set->Glyphs[static_cast<signed char>(c)] =
             Glyph{texture,
                   {static_cast<int>(slot->bitmap.width), static_cast<int>(slot->bitmap.rows)},
                   {slot->bitmap_left, slot->bitmap_top},
@@ -91,16 +103,51 @@ TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::
 
     // A truncated font still opens as a face, but its glyphs render empty:
     // without this check the labels would just vanish without a word.
-    if (!HasVisibleGlyph(Glyphs)) {
+    if (!HasVisibleGlyph(set->Glyphs)) {
         std::cout << "FreeType Error: Font has no visible glyphs (damaged or truncated?): " << fontPath << std::endl;
-        for (const auto& [code, glyph] : Glyphs)
-            if (glyph.TextureId != 0) glDeleteTextures(1, &glyph.TextureId);
-        Glyphs.clear();
-        return;
+        return nullptr;
     }
+    return set;
+}
 
-    glGenVertexArrays(1, &VertexArrayId);
-    glGenBuffers(1, &VertexBufferId);
+}  // namespace
+
+GlyphSet::~GlyphSet() {
+    for (const auto& [code, glyph] : Glyphs)
+        if (glyph.TextureId != 0) GlState::DeleteTexture(glyph.TextureId);
+}
+
+std::shared_ptr<const GlyphSet> AcquireGlyphSet(const std::string& fontPath, glm::ivec2 pixelSize) {
+    if (pixelSize.x == 0) pixelSize.x = pixelSize.y;
+    auto& sets = GlyphSets();
+    const GlyphSetKey key{fontPath, pixelSize};
+    if (auto found = sets.find(key); found != sets.end()) {
+        if (auto live = found->second.lock()) return live;
+        sets.erase(found);
+    }
+    std::shared_ptr<const GlyphSet> set = RasteriseGlyphSet(fontPath, pixelSize);
+    if (set) sets[key] = set;
+    return set;
+}
+
+TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::ivec2 pixelSize, glm::vec2 position,
+                     glm::vec3 color, glm::vec2 scale)
+    : Text(text),
+      TextColor(color),
+      Scale(scale),
+      Position(position),
+      Bounds(position.x, position.y, 27.0f * static_cast<float>(text.size()), 35.0f) {
+    DrawMode = GL_TRIANGLES;
+    TextShader = std::make_shared<Shader>("Resources/Shaders/Text.vs", "Resources/Shaders/Text.fs");
+    ProjectionMat = LabelProjection();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // glyph rows are tightly packed bytes
+
+    GlyphTextures = AcquireGlyphSet(fontPath, pixelSize);
+    if (!GlyphTextures) return;
+    Glyphs = GlyphTextures->Glyphs;
+
+    VertexArrayId.Reset(NewGlName(glGenVertexArrays));
+    VertexBufferId.Reset(NewGlName(glGenBuffers));
     glBindVertexArray(VertexArrayId);
     glBindBuffer(GL_ARRAY_BUFFER, VertexBufferId);
     glBufferData(GL_ARRAY_BUFFER, 6 * 4 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
@@ -111,48 +158,67 @@ TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::
     Ready = true;
 }
 
-TextLabel::~TextLabel() {
-    for (const auto& [code, glyph] : Glyphs)
-        if (glyph.TextureId != 0) glDeleteTextures(1, &glyph.TextureId);
-    if (VertexBufferId != 0) glDeleteBuffers(1, &VertexBufferId);
-    if (VertexArrayId != 0) glDeleteVertexArrays(1, &VertexArrayId);
-}
-
 void TextLabel::Draw() {
     if (!Ready) return;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     TextShader->Use();
-    TextShader->SetVec3("TextColor", TextColor);
-    TextShader->SetMat4("ProjectionMat", ProjectionMat);
-    glBindVertexArray(VertexArrayId);
 
+    // Everything but the pen offset is the same for every letter of the
+    // label, and mostly the same from frame to frame: sent when it changed.
+    const SentUniforms now{ProjectionMat,
+                           TextColor,
+                           Bounds.z,
+                           Position.x + 960.0f,
+                           Bounds.z + Position.x + 960.0f,
+                           ScrollPhase,
+                           Sent ? Sent->Padding : std::numeric_limits<float>::quiet_NaN(),
+                           Marquee ? 1 : 0};
+    if (!Sent) TextShader->SetInt("TextTexture", 0);
+    if (!Sent || now.TextColor != Sent->TextColor) TextShader->SetVec3("TextColor", now.TextColor);
+    if (!Sent || now.ProjectionMat != Sent->ProjectionMat) TextShader->SetMat4("ProjectionMat", now.ProjectionMat);
+    if (!Sent || now.Width != Sent->Width) TextShader->SetFloat("Width", now.Width);
+    if (!Sent || now.MinX != Sent->MinX) TextShader->SetFloat("MinX", now.MinX);
+    if (!Sent || now.MaxX != Sent->MaxX) TextShader->SetFloat("MaxX", now.MaxX);
+    if (!Sent || now.Marquee != Sent->Marquee) TextShader->SetInt("Marquee", now.Marquee);
+    if (!Sent || now.T != Sent->T) TextShader->SetFloat("T", now.T);
+    Sent = now;
+
+    // One quad per letter, all written to the buffer at once.
     const TextLayout layout = LayoutText(Text, Glyphs, Position, Scale);
+    std::vector<float> vertices;
+    vertices.reserve(layout.Quads.size() * 24);
     for (const GlyphQuad& q : layout.Quads) {
-        TextShader->SetFloat("Width", Bounds.z);
-        TextShader->SetFloat("Padding", q.PenOffset);
-        TextShader->SetFloat("MinX", Position.x + 960.0f);
-        TextShader->SetFloat("MaxX", Bounds.z + Position.x + 960.0f);
-        TextShader->SetInt("Marquee", Marquee ? 1 : 0);
-        TextShader->SetFloat("T", ScrollPhase);
-        const float vertices[6][4] = {
-            {q.X, q.Y + q.H, 0.0f, 0.0f},       {q.X, q.Y, 0.0f, 1.0f}, {q.X + q.W, q.Y, 1.0f, 1.0f},
-            {q.X, q.Y + q.H, 0.0f, 0.0f},       {q.X + q.W, q.Y, 1.0f, 1.0f},
-            {q.X + q.W, q.Y + q.H, 1.0f, 0.0f},
+        const float quad[24] = {
+            q.X, q.Y + q.H, 0.0f, 0.0f, q.X,       q.Y, 0.0f, 1.0f, q.X + q.W, q.Y,       1.0f, 1.0f,
+            q.X, q.Y + q.H, 0.0f, 0.0f, q.X + q.W, q.Y, 1.0f, 1.0f, q.X + q.W, q.Y + q.H, 1.0f, 0.0f,
         };
-        glBindBuffer(GL_ARRAY_BUFFER, VertexBufferId);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Glyphs[q.Code].TextureId);
-        TextShader->SetInt("TextTexture", 0);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        vertices.insert(vertices.end(), std::begin(quad), std::end(quad));
+    }
+    const auto bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(float));
+    if (layout.Quads.size() > QuadCapacity) {
+        QuadCapacity = layout.Quads.size();
+        glNamedBufferData(VertexBufferId, bytes, vertices.data(), GL_DYNAMIC_DRAW);
+    } else if (bytes > 0) {
+        glNamedBufferSubData(VertexBufferId, 0, bytes, vertices.data());
+    }
+
+    glBindVertexArray(VertexArrayId);
+    GlState::ActiveTexture(0);
+    for (size_t i = 0; i < layout.Quads.size(); ++i) {
+        const GlyphQuad& q = layout.Quads[i];
+        if (!(q.PenOffset == Sent->Padding)) {
+            TextShader->SetFloat("Padding", q.PenOffset);
+            Sent->Padding = q.PenOffset;
+        }
+        GlState::BindTexture(GL_TEXTURE_2D, Glyphs[q.Code].TextureId);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * i), 6);
         ++DrawCallCount;
     }
     Bounds = glm::vec4(Position.x, Position.y, layout.Width, 35.0f);
 
-    glUseProgram(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GlState::UseProgram(0);
     glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    GlState::BindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_BLEND);
 }

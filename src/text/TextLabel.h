@@ -5,9 +5,11 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gpu/GlName.h"
 #include "mesh/Mesh.h"
 
 class Shader;
@@ -47,13 +49,30 @@ bool HasVisibleGlyph(const GlyphMap& glyphs);
 // The label projection: window centre at the origin, one unit per pixel.
 glm::mat4 LabelProjection();
 
+// The glyph textures of one font at one pixel size (character codes 0-127),
+// shared by every label drawn with that font and size; the textures are
+// deleted with the last label holding the set.
+class GlyphSet {
+public:
+    GlyphSet() = default;
+    ~GlyphSet();
+    GlyphSet(const GlyphSet&) = delete;
+    GlyphSet& operator=(const GlyphSet&) = delete;
+
+    GlyphMap Glyphs;
+};
+
+// The glyph set of `fontPath` at `pixelSize` (a width of 0 means the
+// height): the one a live label already holds, or a new one rasterised with
+// FreeType. nullptr, after the failure message, when the font cannot be used.
+std::shared_ptr<const GlyphSet> AcquireGlyphSet(const std::string& fontPath, glm::ivec2 pixelSize);
+
 // One line of text drawn over the scene in label coordinates (origin at the
 // window centre, x right, y up, one unit per pixel).
 class TextLabel : public Mesh {
 public:
     TextLabel(const std::string& text, const std::string& fontPath, glm::ivec2 pixelSize, glm::vec2 position,
               glm::vec3 color, glm::vec2 scale);
-    ~TextLabel() override;
     void Draw() override;
     glm::vec4 GetBounds() const { return Bounds; }
 
@@ -62,12 +81,25 @@ public:
     glm::vec3 TextColor;
     glm::vec2 Scale;
     glm::vec2 Position;
-    GLuint VertexArrayId = 0;
-    GLuint VertexBufferId = 0;
+    VertexArrayName VertexArrayId;
+    BufferName VertexBufferId;
     std::shared_ptr<Shader> TextShader;
     glm::mat4 ProjectionMat;
-    GlyphMap Glyphs;
+    GlyphMap Glyphs;  // this label's view of GlyphTextures (absent codes get zero glyphs)
     glm::vec4 Bounds;  // x, y, width, height as of the latest Draw
     float ScrollPhase = 0.0f;
     bool Marquee = false;
+    std::shared_ptr<const GlyphSet> GlyphTextures;
+
+private:
+    // Uniform values the label's program holds from earlier draws; only
+    // those that differ are sent again.
+    struct SentUniforms {
+        glm::mat4 ProjectionMat;
+        glm::vec3 TextColor;
+        float Width, MinX, MaxX, T, Padding;
+        int Marquee;
+    };
+    std::optional<SentUniforms> Sent;
+    size_t QuadCapacity = 1;  // quads the vertex buffer holds
 };

@@ -106,7 +106,8 @@ TEST(SceneRelease, LeavingTheTestBenchDeletesItsGlObjects) {
 
     ChangeScene(2);
     RunFrame();  // releases the retired test bench
-    for (GLuint texture : {skyTexture, sphereTexture, glyph}) EXPECT_FALSE(glIsTexture(texture)) << texture;
+    for (GLuint texture : {skyTexture, sphereTexture}) EXPECT_FALSE(glIsTexture(texture)) << texture;
+    EXPECT_EQ(CurrentScene->Labels[0]->Glyphs['T'].TextureId, glyph) << "glyphs pass to the next scene's labels";
     EXPECT_FALSE(glIsVertexArray(gunVao));
     EXPECT_FALSE(glIsProgram(program));
     ResetSceneGlobals();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GlTestEnvironment.h"
+#include "gpu/Shader.h"
 #include "text/TextLabel.h"
 
 namespace {
@@ -102,6 +105,95 @@ TEST(TextLabel, MarqueeScrollsWithinItsOwnExtent) {
     label->ScrollPhase = 0.0f;
     EXPECT_EQ(LitExtent(DrawAlone(*label)), still) << "phase 0 is the resting position";
 }
+
+TEST(GlyphSets, SharedPerFontAndSizeAndReleasedWithTheLastLabel) {
+    GLuint shared = 0;
+    {
+        auto first = MakeLabel("A");
+        auto second = MakeLabel("AB", {0.0f, 0.0f});
+        auto smaller = std::make_shared<TextLabel>("A", Font, glm::ivec2(24, 24), glm::vec2(0.0f), glm::vec3(1.0f),
+                                                   glm::vec2(1.0f));
+        auto sameSizeSpelledOut = std::make_shared<TextLabel>("A", Font, glm::ivec2(48, 48), glm::vec2(0.0f),
+                                                              glm::vec3(1.0f), glm::vec2(1.0f));
+        shared = first->Glyphs['A'].TextureId;
+        EXPECT_EQ(second->Glyphs['A'].TextureId, shared) << "same font and size: one set of textures";
+        EXPECT_EQ(sameSizeSpelledOut->Glyphs['A'].TextureId, shared) << "width 0 means the height";
+        EXPECT_NE(smaller->Glyphs['A'].TextureId, shared) << "another size is another set";
+        first.reset();
+        EXPECT_TRUE(glIsTexture(shared)) << "still used by the other labels";
+        const auto drawn = LitExtent(DrawAlone(*second));
+        EXPECT_GT(drawn[2], 960) << "the remaining label still draws";
+    }
+    EXPECT_FALSE(glIsTexture(shared)) << "the last label took the set with it";
+    auto again = MakeLabel("A");
+    EXPECT_TRUE(glIsTexture(again->Glyphs['A'].TextureId)) << "a later label gets a fresh set";
+}
+
+TEST(GlyphSets, ALabelDrawsTheSameWhetherItsSetIsNewOrShared) {
+    std::vector<unsigned char> alone;
+    {
+        auto label = MakeLabel("Shared glyphs", {-300.0f, 0.0f});
+        alone = DrawAlone(*label);
+    }
+    auto other = MakeLabel("glyphs Shared");
+    auto label = MakeLabel("Shared glyphs", {-300.0f, 0.0f});
+    other->Draw();  // leaves its glyphs bound and its uniforms set in its own program
+    EXPECT_EQ(DrawAlone(*label), alone);
+}
+
+// The uniforms that are the same for every letter are sent once per label,
+// and again only when they change: a change between two draws must reach
+// the program.
+struct LabelChange {
+    const char* Name;
+    std::function<void(TextLabel&)> Change;
+    const char* Uniform;
+    std::function<float(const TextLabel&)> Expected;
+    bool IsInt = false;
+};
+void PrintTo(const LabelChange& c, std::ostream* os) { *os << c.Name; }
+
+
+class LabelUniforms : public ::testing::TestWithParam<LabelChange> {};
+
+TEST_P(LabelUniforms, AChangeBetweenDrawsReachesTheProgram) {
+    auto label = MakeLabel("Marquee", {-800.0f, -200.0f});
+    label->Marquee = true;
+    label->ScrollPhase = 0.5f;
+    label->Draw();
+    label->Draw();  // the measured width is in use from here on
+    GetParam().Change(*label);
+    label->Draw();
+    const Shader& shader = *label->TextShader;
+    const float expected = GetParam().Expected(*label);
+    if (GetParam().IsInt)
+        EXPECT_EQ(UniformInt(shader, GetParam().Uniform), static_cast<int>(expected));
+    else
+        EXPECT_FLOAT_EQ(UniformFloat(shader, GetParam().Uniform), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LabelUniforms,
+    ::testing::Values(
+        LabelChange{"ScrollPhase", [](TextLabel& l) { l.ScrollPhase = 0.75f; }, "T",
+                    [](const TextLabel&) { return 0.75f; }},
+        LabelChange{"MarqueeOff", [](TextLabel& l) { l.Marquee = false; }, "Marquee",
+                    [](const TextLabel&) { return 0.0f; }, true},
+        LabelChange{"MovedRight", [](TextLabel& l) { l.Position.x = -700.0f; }, "MinX",
+                    [](const TextLabel&) { return 260.0f; }},
+        LabelChange{"DoubleWidth",
+                    [](TextLabel& l) {
+                        l.Scale = {2.0f, 2.0f};
+                        l.Draw();  // measures the new width
+                    },
+                    "Width", [](const TextLabel& l) { return l.GetBounds().z; }},
+        LabelChange{"DoubleWidthRightEnd",
+                    [](TextLabel& l) {
+                        l.Scale = {2.0f, 2.0f};
+                        l.Draw();
+                    },
+                    "MaxX", [](const TextLabel& l) { return l.GetBounds().z - 800.0f + 960.0f; }}),
+    [](const ::testing::TestParamInfo<LabelChange>& info) { return std::string(info.param.Name); });
 
 TEST(TextLabel, DestroyingALabelDeletesItsGlObjects) {
     GLuint texture = 0, vao = 0, buffer = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 
 namespace {
@@ -58,9 +59,11 @@ private:
 // Fails the running test when GL reported errors it did not expect.
 class GlErrorListener : public ::testing::EmptyTestEventListener {
     // Each test starts with no error pending, neither reported nor in the GL error flag.
+    // Tests bind with GL directly; none inherits what the binding cache knew.
     void OnTestStart(const ::testing::TestInfo&) override {
         while (glGetError() != GL_NO_ERROR) {
         }
+        GlState::Invalidate();
         Errors.clear();
     }
     // Runs before the result printer, while the test is still current, so
