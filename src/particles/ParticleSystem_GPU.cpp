@@ -76,9 +76,11 @@ void ParticleSystem_GPU::Draw() {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
 
+    glEnable(GL_PROGRAM_POINT_SIZE);  // the geometry stage sizes each sprite
     glBindVertexArray(VertexArrayObject.Id);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(ParticleCount));
     ++DrawCallCount;
+    glDisable(GL_PROGRAM_POINT_SIZE);
     glDepthMask(GL_TRUE);
 
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
