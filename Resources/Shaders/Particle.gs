@@ -17,8 +17,10 @@ in vec4 VertexTint[];
 uniform mat4 PV;
 uniform vec3 CameraPos;
 
-flat out vec2 SpriteRight;  // screen direction of the sprite's right axis
-flat out float SpriteLod;   // mipmap level of detail of the sprite's texture at its size on screen
+// Per sprite, packed so the rasteriser sets up two inputs per point: xy the
+// screen direction of the sprite's right axis, z the level of detail of the
+// sprite's texture at its size on screen.
+flat out vec4 Sprite;
 flat out vec4 Tint;
 
 uniform sampler2D ImageTexture0;
@@ -77,9 +79,9 @@ void main() {
     float radius = length(r);
     gl_Position = clipCentre;
     gl_PointSize = 2.0 * radius;
-    SpriteRight = radius > 0.0 ? r / radius : vec2(1.0, 0.0);
     // The texture spans the sprite's diameter: texels per pixel.
-    SpriteLod = log2(float(textureSize(ImageTexture0, 0).x) / max(2.0 * radius, 1e-6));
+    Sprite = vec4(radius > 0.0 ? r / radius : vec2(1.0, 0.0),
+                  log2(float(textureSize(ImageTexture0, 0).x) / max(2.0 * radius, 1e-6)), 0.0);
     Tint = tint;
     EmitVertex();
     EndPrimitive();

@@ -4,8 +4,7 @@
 // few pixels across cannot show its arms: sampled from a small mip level its
 // coverage averages out to a faint smudge, so the coverage is raised with the
 // level and the flake reads as a small white star of light.
-flat in vec2 SpriteRight;  // screen direction of the sprite's right axis (geometry stage)
-flat in float SpriteLod;   // level of detail of the texture at the sprite's size
+flat in vec4 Sprite;  // xy: screen direction of the sprite's right axis; z: level of detail
 flat in vec4 Tint;
 
 uniform sampler2D ImageTexture0;
@@ -15,10 +14,10 @@ out vec4 FragColor;
 void main() {
     // The sprite's own texture coordinates: the point square turned to the sprite's axes.
     vec2 q = vec2(2.0 * gl_PointCoord.x - 1.0, 1.0 - 2.0 * gl_PointCoord.y);
-    vec2 TexCoord = 0.5 + 0.5 * vec2(dot(q, SpriteRight), dot(q, vec2(-SpriteRight.y, SpriteRight.x)));
+    vec2 TexCoord = 0.5 + 0.5 * vec2(dot(q, Sprite.xy), dot(q, vec2(-Sprite.y, Sprite.x)));
     if (any(greaterThan(abs(TexCoord - 0.5), vec2(0.5)))) discard;  // outside the sprite square
-    vec4 texel = textureLod(ImageTexture0, TexCoord, SpriteLod) * Tint;
-    float level = clamp(SpriteLod, 0.0, float(textureQueryLevels(ImageTexture0) - 1));
+    vec4 texel = textureLod(ImageTexture0, TexCoord, Sprite.z) * Tint;
+    float level = clamp(Sprite.z, 0.0, float(textureQueryLevels(ImageTexture0) - 1));
     texel.a = min(texel.a * (1.0 + 0.5 * max(level - 2.0, 0.0)), Tint.a);
     if (texel.a < 0.02) discard;
     FragColor = texel;
