@@ -37,6 +37,15 @@ std::shared_ptr<ModelGeometry> Model(const std::string& folder, const std::strin
         auto geometry = std::make_shared<ModelGeometry>();
         geometry->Mesh = std::make_shared<SMModel>(contents);
         geometry->FirstDiffuseMap = contents.FirstDiffuseMap;
+        const std::vector<float>& v = contents.Vertices;
+        if (v.size() >= 8) {
+            geometry->Min = geometry->Max = glm::vec3(v[0], v[1], v[2]);
+            for (size_t i = 0; i + 8 <= v.size(); i += 8) {
+                const glm::vec3 p(v[i], v[i + 1], v[i + 2]);
+                geometry->Min = glm::min(geometry->Min, p);
+                geometry->Max = glm::max(geometry->Max, p);
+            }
+        }
         return std::make_pair(geometry, true);
     });
 }

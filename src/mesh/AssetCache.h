@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -58,6 +59,7 @@ std::shared_ptr<Texture2D> Texture(const std::string& path, unsigned unit);
 struct ModelGeometry {
     std::shared_ptr<StaticMesh> Mesh;
     std::string FirstDiffuseMap;
+    glm::vec3 Min{0.0f}, Max{0.0f};  // bounds of the vertex positions
 };
 std::shared_ptr<ModelGeometry> Model(const std::string& folder, const std::string& fileName);
 

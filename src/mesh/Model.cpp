@@ -8,7 +8,9 @@
 
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
+#include "input/Camera.h"
 #include "mesh/AssetCache.h"
+#include "mesh/ClipVolume.h"
 
 namespace {
 
@@ -136,6 +138,25 @@ Model::Model(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, con
     Textures.push_back(AssetCache::Texture(folder + geometry->FirstDiffuseMap, 0));
     // The mesh handle keeps the whole cache entry alive, not just the mesh.
     ObjectMesh = std::make_unique<SharedMesh>(std::shared_ptr<Mesh>(geometry, geometry->Mesh.get()));
+    BoundsMin = geometry->Min;
+    BoundsMax = geometry->Max;
+}
+
+void Model::Render() {
+    Transform->UpdateMatrices(*ObjectCamera);
+    if (BoxOutsideClipVolume(Transform->PVM, BoundsMin, BoundsMax)) return;
+    RenderedObject::Render();
+}
+
+void Model::RenderWith(Shader& shader) {
+    Transform->UpdateMatrices(*ObjectCamera);
+    if (BoxOutsideClipVolume(Transform->PVM, BoundsMin, BoundsMax)) return;
+    RenderedObject::RenderWith(shader);
+}
+
+void Model::RenderShadow(Shader& shader, const glm::mat4& lightMatrix) {
+    if (BoxOutsideClipVolume(lightMatrix * Transform->ComputeModel(), BoundsMin, BoundsMax)) return;
+    RenderedObject::RenderShadow(shader, lightMatrix);
 }
 
 Model::~Model() = default;
