@@ -1,8 +1,14 @@
 #version 460 core
-// Turns each particle point into an upright sprite facing the camera.
-// Dead particles and particles outside the view emit nothing.
+// Turns each particle point into an upright sprite facing the camera, sent on
+// as one point sprite: the square the sprite covers on screen, with the
+// sprite's axes (upright, slightly tilted) given to the fragment stage, which
+// turns its texture coordinates accordingly. One point is one vertex and one
+// rectangle to set up, where even a single triangle around the sprite took
+// three vertices, edge equations and a third more pixels; for a million
+// sprites a few pixels wide that set-up is most of the frame. Drawing needs
+// GL_PROGRAM_POINT_SIZE. Dead particles and particles outside the view emit nothing.
 layout(points) in;
-layout(triangle_strip, max_vertices = 3) out;
+layout(points, max_vertices = 1) out;
 
 in float VertexLife[];
 in float VertexSize[];
@@ -11,8 +17,13 @@ in vec4 VertexTint[];
 uniform mat4 PV;
 uniform vec3 CameraPos;
 
-out vec2 TexCoord;
-out vec4 Tint;
+// Per sprite, packed so the rasteriser sets up two inputs per point: xy the
+// screen direction of the sprite's right axis, z the level of detail of the
+// sprite's texture at its size on screen.
+flat out vec4 Sprite;
+flat out vec4 Tint;
+
+uniform sampler2D ImageTexture0;
 
 // Stable per-particle value in [0, 1) from its index in the draw.
 float Hash(uint n) {
@@ -61,16 +72,17 @@ void main() {
     tint.a *= smoothstep(1.0, 4.0, clipCentre.w);
     if (tint.a <= 0.0) return;
 
-    // One triangle around the sprite's inscribed circle (the textures are
-    // round) costs half the set-up of a quad, which is what dominates for
-    // millions of sprites a few pixels wide.
-    const vec2 corners[3] = vec2[](vec2(-1.7320508, -1.0), vec2(1.7320508, -1.0), vec2(0.0, 2.0));
-    for (int i = 0; i < 3; ++i) {
-        vec3 corner = centre + (right * corners[i].x + up * corners[i].y) * size;
-        gl_Position = PV * vec4(corner, 1.0);
-        TexCoord = corners[i] * 0.5 + 0.5;
-        Tint = tint;
-        EmitVertex();
-    }
+    // Radius and right axis of the sprite on screen, in pixels of the 1920 x 1080 window.
+    vec4 clipRight = PV * vec4(centre + right * size, 1.0);
+    const vec2 viewportHalf = vec2(960.0, 540.0);
+    vec2 r = (clipRight.xy / clipRight.w - clipCentre.xy / clipCentre.w) * viewportHalf;
+    float radius = length(r);
+    gl_Position = clipCentre;
+    gl_PointSize = 2.0 * radius;
+    // The texture spans the sprite's diameter: texels per pixel.
+    Sprite = vec4(radius > 0.0 ? r / radius : vec2(1.0, 0.0),
+                  log2(float(textureSize(ImageTexture0, 0).x) / max(2.0 * radius, 1e-6)), 0.0);
+    Tint = tint;
+    EmitVertex();
     EndPrimitive();
 }

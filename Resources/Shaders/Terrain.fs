@@ -56,7 +56,17 @@ const vec2 BankSlope = vec2(0.10, 0.22);
 const vec2 StoneSlope = vec2(0.30, 0.48);
 const float SnowHold = 0.22;
 
-vec3 Sample(sampler2D image, vec2 uv) { return texture(image, uv * Tiling).rgb; }
+// The ground textures are read at multiples of the same coordinates, so they
+// share one level-of-detail computation (grass at the tiled coordinates) that
+// each read shifts by its own scale and texture size, instead of each working
+// out its own from the derivatives.
+float LodOf(sampler2D image, float coordinateScale, float groundLod) {
+    float texels = float(textureSize(image, 0).x) / float(max(textureSize(ImageTexture0, 0).x, 1));
+    return groundLod + log2(coordinateScale / Tiling * texels);
+}
+vec3 Sample(sampler2D image, vec2 uv, float groundLod) {
+    return textureLod(image, uv * Tiling, LodOf(image, Tiling, groundLod)).rgb;
+}
 
 vec3 Shade(vec3 lightDir, vec3 color, float ambient, float specular, vec3 normal, vec3 viewDir, float shine) {
     float diffuse = max(dot(normal, lightDir), 0.0);
@@ -77,17 +87,30 @@ layout(binding = 8) uniform sampler2DShadow ShadowMap;  // a unit no object text
 const float ShadowNormalOffset = 1.5;
 
 // 1 where the directional light reaches worldPos, 0 in full shadow. A 3 x 3
-// kernel of filtered depth comparisons (each over four texels) softens the edge.
+// kernel of filtered depth comparisons (each over four texels) softens the
+// edge. Together those nine comparisons weigh the 4 x 4 texels around the
+// point by (1 - f, 1, 1, f) along each axis (f: the point's fraction between
+// texel centres), and each pair of texels along an axis is one filtered
+// comparison placed between them so the filter gives the pair's weights: four
+// comparisons give the same result as nine.
 float ShadowFactor(vec3 worldPos, vec3 normal, vec3 lightDir) {
     if (!ShadowsEnabled) return 1.0;
     float grazing = 1.0 - clamp(dot(normal, lightDir), 0.0, 1.0);
     vec4 clip = LightSpaceMatrix * vec4(worldPos + normal * (ShadowNormalOffset * grazing), 1.0);
     vec3 p = clip.xyz / clip.w * 0.5 + 0.5;
     if (p.z > 1.0) return 1.0;  // beyond the light's far plane
-    vec2 texel = 1.0 / vec2(textureSize(ShadowMap, 0));
-    float lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) lit += texture(ShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z));
+    vec2 size = vec2(textureSize(ShadowMap, 0));
+    vec2 texelPos = p.xy * size - 0.5;
+    vec2 first = floor(texelPos);
+    vec2 f = texelPos - first;
+    vec2 weightLow = 2.0 - f;   // texels first - 1 and first: weights 1 - f and 1
+    vec2 weightHigh = 1.0 + f;  // texels first + 1 and first + 2: weights 1 and f
+    vec2 low = (first - 0.5 + 1.0 / weightLow) / size;
+    vec2 high = (first + 1.5 + f / weightHigh) / size;
+    float lit = weightLow.x * weightLow.y * texture(ShadowMap, vec3(low.x, low.y, p.z)) +
+                weightHigh.x * weightLow.y * texture(ShadowMap, vec3(high.x, low.y, p.z)) +
+                weightLow.x * weightHigh.y * texture(ShadowMap, vec3(low.x, high.y, p.z)) +
+                weightHigh.x * weightHigh.y * texture(ShadowMap, vec3(high.x, high.y, p.z));
     return lit / 9.0;
 }
 
@@ -96,19 +119,20 @@ void main() {
     float slope = 1.0 - normal.y;
 
     // Wobble the band edges with a coarse texture value so they do not follow contour lines.
-    float wobble = texture(ImageTexture1, TexCoords * 3.0).r - 0.25;
+    float groundLod = textureQueryLod(ImageTexture0, TexCoords * Tiling).y;
+    float wobble = textureLod(ImageTexture1, TexCoords * 3.0, LodOf(ImageTexture1, 3.0, groundLod)).r - 0.25;
     float h = Height + wobble * 90.0;
 
     float toDirt = max(smoothstep(GrassToDirt.x, GrassToDirt.y, h), smoothstep(BankSlope.x, BankSlope.y, slope));
     float toLight = smoothstep(DirtToLightDirt.x, DirtToLightDirt.y, h);
     float toSnow = smoothstep(LightDirtToSnow.x, LightDirtToSnow.y, h);
-    vec3 ground = mix(Sample(ImageTexture0, TexCoords), Sample(ImageTexture1, TexCoords), toDirt);
-    ground = mix(ground, Sample(ImageTexture2, TexCoords), toLight);
-    ground = mix(ground, Sample(ImageTexture4, TexCoords), toSnow);
+    vec3 ground = mix(Sample(ImageTexture0, TexCoords, groundLod), Sample(ImageTexture1, TexCoords, groundLod), toDirt);
+    ground = mix(ground, Sample(ImageTexture2, TexCoords, groundLod), toLight);
+    ground = mix(ground, Sample(ImageTexture4, TexCoords, groundLod), toSnow);
 
     float rock = smoothstep(StoneSlope.x + SnowHold * toSnow, StoneSlope.y + SnowHold * toSnow, slope);
-    vec3 albedo = mix(ground, Sample(ImageTexture3, TexCoords), rock);
-    albedo = mix(albedo, Sample(ImageTexture4, TexCoords), toSnow * rock * 0.5);  // a dusting on high cliffs
+    vec3 albedo = mix(ground, Sample(ImageTexture3, TexCoords, groundLod), rock);
+    albedo = mix(albedo, Sample(ImageTexture4, TexCoords, groundLod), toSnow * rock * 0.5);  // a dusting on high cliffs
     float shine = mix(mix(0.04, 0.5, toSnow), 0.15, rock);  // matte soil, glinting snow
 
     vec3 viewDir = normalize(CameraPos - WorldPos);

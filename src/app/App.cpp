@@ -15,6 +15,7 @@
 #include "app/Benchmark.h"
 #include "app/CommandLine.h"
 #include "app/FrameStats.h"
+#include "app/MemoryRelease.h"
 #include "app/Overlay.h"
 #include "app/ResourceRoot.h"
 #include "app/Scene.h"
@@ -50,7 +51,10 @@ void ApplyGlobalGlState() {
 
 void RunFrame() {
     CurrentScene->Update();
-    RetiredScene.reset();
+    if (RetiredScene) {
+        RetiredScene.reset();
+        ReturnFreedMemory();
+    }
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // Hold the scene while it renders, so nothing it calls can destroy it.

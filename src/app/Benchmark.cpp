@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/MemoryRelease.h"
 #include "app/Overlay.h"
 #include "app/Scene.h"
 
@@ -24,6 +25,12 @@ constexpr int EmptyFrames = 10;
 double Ms(double seconds) { return seconds * 1000.0; }
 double Mb(long kb) { return static_cast<double>(kb) / 1024.0; }
 
+std::string Fixed1(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -35,12 +42,14 @@ std::string Quoted(const std::string& text) {
 }
 
 // Releases the shown scene so the next one is entered from nothing (and the
-// same id can be entered again).
+// same id can be entered again), and returns the freed memory as a scene
+// switch does.
 void LeaveScene() {
     RetiredScene.reset();
     CurrentScene.reset();
     CurrentSceneId = 10;
     glFinish();
+    ReturnFreedMemory();
 }
 
 // One frame at scene time `time`; returns {whole frame, part before the driver wait}.
@@ -69,6 +78,8 @@ BenchmarkRow SummariseScene(const SceneTimings& t, double emptyFrame) {
     row.EmptyRatio = FrameRatio(Median(t.Frames), emptyFrame);
     row.ResidentMb = Mb(t.Memory.ResidentKb);
     row.PeakMb = Mb(t.Memory.PeakKb);
+    row.BeforeMb = Mb(t.Before.ResidentKb);
+    row.AfterLeaveMb = Mb(t.AfterLeave.ResidentKb);
     return row;
 }
 
@@ -78,13 +89,13 @@ std::string FormatBenchmarkTable(const BenchmarkContext& context, const std::vec
                       std::to_string(context.Frames) + " timed frames per scene\n";
     std::snprintf(line, sizeof line, "Empty frame (clear + swap): %.2f ms\n", context.EmptyFrameMs);
     out += line;
-    std::snprintf(line, sizeof line, "%-5s %-37s %9s %9s %9s %9s %9s %8s %8s %8s\n", "Scene", "Title", "Enter ms",
-                  "First ms", "Median ms", "P95 ms", "CPU ms", "/ empty", "RSS MB", "Peak MB");
+    std::snprintf(line, sizeof line, "%-5s %-37s %9s %9s %9s %9s %9s %8s %8s %8s %8s\n", "Scene", "Title", "Enter ms",
+                  "First ms", "Median ms", "P95 ms", "CPU ms", "/ empty", "RSS MB", "Peak MB", "Kept MB");
     out += line;
     for (const BenchmarkRow& r : rows) {
-        std::snprintf(line, sizeof line, "%-5d %-37.37s %9.1f %9.1f %9.1f %9.1f %9.1f %7.1fx %8.0f %8.0f\n", r.Id,
-                      r.Title.c_str(), r.EnterMs, r.FirstFrameMs, r.MedianMs, r.P95Ms, r.CpuMs, r.EmptyRatio,
-                      r.ResidentMb, r.PeakMb);
+        std::snprintf(line, sizeof line, "%-5d %-37.37s %9.1f %9.1f %9.1f %9.1f %9.1f %7.1fx %8.0f %8.0f %+8.0f\n",
+                      r.Id, r.Title.c_str(), r.EnterMs, r.FirstFrameMs, r.MedianMs, r.P95Ms, r.CpuMs, r.EmptyRatio,
+                      r.ResidentMb, r.PeakMb, r.AfterLeaveMb - r.BeforeMb);
         out += line;
     }
     return out;
@@ -93,14 +104,14 @@ std::string FormatBenchmarkTable(const BenchmarkContext& context, const std::vec
 std::string FormatBenchmarkCsv(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows) {
     std::string out =
         "scene,title,enter_ms,first_frame_ms,median_ms,p95_ms,cpu_ms,frame_per_empty,resident_mb,peak_mb,"
-        "empty_frame_ms,frames,renderer,cores\n";
+        "empty_frame_ms,frames,renderer,cores,before_mb,after_leave_mb\n";
     char numbers[256];
     for (const BenchmarkRow& r : rows) {
         std::snprintf(numbers, sizeof numbers, "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.1f,%.1f,%.3f,%d", r.EnterMs,
                       r.FirstFrameMs, r.MedianMs, r.P95Ms, r.CpuMs, r.EmptyRatio, r.ResidentMb, r.PeakMb,
                       context.EmptyFrameMs, context.Frames);
         out += std::to_string(r.Id) + "," + Quoted(r.Title) + "," + numbers + "," + Quoted(context.Renderer) + "," +
-               std::to_string(context.Cores) + "\n";
+               std::to_string(context.Cores) + "," + Fixed1(r.BeforeMb) + "," + Fixed1(r.AfterLeaveMb) + "\n";
     }
     return out;
 }
@@ -127,11 +138,12 @@ int RunBenchmark(const CommandLine& line) {
     context.EmptyFrameMs = Ms(emptyFrame);
 
     std::vector<BenchmarkRow> rows;
+    LeaveScene();
     for (const int id : line.BenchmarkScenes) {
         if (glfwWindowShouldClose(MainWindow)) break;
-        LeaveScene();
         SceneTimings timings;
         timings.Id = id;
+        timings.Before = ReadMemoryStatus();
         const Clock::time_point enter = Clock::now();
         ChangeScene(id);
         glFinish();
@@ -148,11 +160,12 @@ int RunBenchmark(const CommandLine& line) {
             timings.CpuFrames.push_back(cpu);
         }
         timings.Memory = ReadMemoryStatus();
+        LeaveScene();
+        timings.AfterLeave = ReadMemoryStatus();
         rows.push_back(SummariseScene(timings, emptyFrame));
         std::printf("  scene %d: median %.1f ms\n", id, rows.back().MedianMs);
         std::fflush(stdout);
     }
-    LeaveScene();
 
     std::cout << FormatBenchmarkTable(context, rows) << std::flush;
     std::ofstream csv(line.CsvPath);

@@ -16,6 +16,8 @@ struct SceneTimings {
     std::vector<double> Frames;    // the timed frames after the first
     std::vector<double> CpuFrames; // of those, the time before the driver wait (update and render calls)
     MemoryStatus Memory;           // after the timed frames
+    MemoryStatus Before;           // before entering (the previous scene released)
+    MemoryStatus AfterLeave;       // after the scene was released again
 };
 
 // One row of the benchmark table, times in milliseconds, memory in MB.
@@ -25,6 +27,7 @@ struct BenchmarkRow {
     double EnterMs = 0.0, FirstFrameMs = 0.0, MedianMs = 0.0, P95Ms = 0.0, CpuMs = 0.0;
     double EmptyRatio = 0.0;  // median frame / empty frame
     double ResidentMb = 0.0, PeakMb = 0.0;
+    double BeforeMb = 0.0, AfterLeaveMb = 0.0;  // resident before entering and after leaving
 };
 
 // Medians, 95th percentile and the ratio to the empty frame (clear and swap).

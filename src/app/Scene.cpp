@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
 #include "app/App.h"
 #include "gpu/Shader.h"
 #include "mesh/Skybox.h"
@@ -55,6 +57,13 @@ std::shared_ptr<TextLabel> Scene::CreateLabel(const std::string& text, glm::ivec
 void Scene::RenderContents() {
     for (const auto& object : Objects) object->Render();
     for (const auto& label : Labels) label->Draw();
+}
+
+std::vector<std::shared_ptr<RenderedObject>> Scene::SkyLast() const {
+    std::vector<std::shared_ptr<RenderedObject>> ordered = Objects;
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](const auto& object) { return dynamic_cast<const Skybox*>(object.get()) == nullptr; });
+    return ordered;
 }
 
 std::shared_ptr<Shader> Scene::CreateSkyboxShader() const {

@@ -58,6 +58,10 @@ public:
 
     // Every object in order, then every label in order.
     void RenderContents();
+    // Objects in list order with the skyboxes moved to the end. The sky box
+    // stands beyond everything else, so drawn last its hidden fragments fail
+    // the depth test before they are shaded; the picture is the same.
+    std::vector<std::shared_ptr<RenderedObject>> SkyLast() const;
 
     std::shared_ptr<Shader> CreateSkyboxShader() const;
     std::shared_ptr<Shader> CreateBlinnPhongRimShader() const;

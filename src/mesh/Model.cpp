@@ -8,6 +8,9 @@
 
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
+#include "input/Camera.h"
+#include "mesh/AssetCache.h"
+#include "mesh/ClipVolume.h"
 
 namespace {
 
@@ -126,13 +129,34 @@ SMModel::SMModel(const ObjContents& contents) {
 Model::Model(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const std::string& folder,
              const std::string& fileName)
     : RenderedObject(std::move(camera), std::move(shader)) {
-    // One parse serves both the texture and the mesh.
-    const ObjContents contents = LoadObj(folder, fileName);
+    // Models of the same file share one parse, one mesh upload and one
+    // texture; they are freed with the last model that uses them.
+    const std::shared_ptr<AssetCache::ModelGeometry> geometry = AssetCache::Model(folder, fileName);
     // Without a diffuse map the path names the folder itself, which gives an
     // empty texture: the model samples black instead of whatever texture the
     // previous object left bound on unit 0.
-    Textures.push_back(std::make_shared<Texture2D>(folder + contents.FirstDiffuseMap, 0));
-    ObjectMesh = std::make_unique<SMModel>(contents);
+    Textures.push_back(AssetCache::Texture(folder + geometry->FirstDiffuseMap, 0));
+    // The mesh handle keeps the whole cache entry alive, not just the mesh.
+    ObjectMesh = std::make_unique<SharedMesh>(std::shared_ptr<Mesh>(geometry, geometry->Mesh.get()));
+    BoundsMin = geometry->Min;
+    BoundsMax = geometry->Max;
+}
+
+void Model::Render() {
+    Transform->UpdateMatrices(*ObjectCamera);
+    if (BoxOutsideClipVolume(Transform->PVM, BoundsMin, BoundsMax)) return;
+    RenderedObject::Render();
+}
+
+void Model::RenderWith(Shader& shader) {
+    Transform->UpdateMatrices(*ObjectCamera);
+    if (BoxOutsideClipVolume(Transform->PVM, BoundsMin, BoundsMax)) return;
+    RenderedObject::RenderWith(shader);
+}
+
+void Model::RenderShadow(Shader& shader, const glm::mat4& lightMatrix) {
+    if (BoxOutsideClipVolume(lightMatrix * Transform->ComputeModel(), BoundsMin, BoundsMax)) return;
+    RenderedObject::RenderShadow(shader, lightMatrix);
 }
 
 Model::~Model() = default;

@@ -16,11 +16,18 @@ public:
 };
 
 // An OBJ model textured with the diffuse map of its first material (unit 0).
+// A pass whose view cannot see the model's bounds draws nothing for it.
 class Model : public RenderedObject {
 public:
     Model(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const std::string& folder,
           const std::string& fileName);
     ~Model() override;
+
+    void Render() override;
+    void RenderWith(Shader& shader) override;
+    void RenderShadow(Shader& shader, const glm::mat4& lightMatrix) override;
+
+    glm::vec3 BoundsMin{0.0f}, BoundsMax{0.0f};  // of the vertex positions, in the model's own space
 };
 
 // A model whose texture is a generated 3D volume (stripes, or a checkerboard).

@@ -59,10 +59,12 @@ void ParticleSystem::Draw() {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
 
+    glEnable(GL_PROGRAM_POINT_SIZE);  // the geometry stage sizes each sprite
     glBindVertexArray(VertexArrayObject.Id);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(ParticleCount));
     ++DrawCallCount;
     glBindVertexArray(0);
+    glDisable(GL_PROGRAM_POINT_SIZE);
 
     GlState::UseProgram(0);
     glDepthMask(GL_TRUE);

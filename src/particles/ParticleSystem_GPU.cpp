@@ -33,15 +33,17 @@ ParticleSystem_GPU::ParticleSystem_GPU(std::shared_ptr<Camera> camera, std::shar
       EmitterOrigin(origin),
       RenderShader(std::move(renderShader)),
       ComputeShader(std::move(computeShader)) {
-    GpuParticleRecords records = MakeGpuParticleRecords(origin, ParticleCount);
-    Positions = std::move(records.Positions);
-    Velocities = std::move(records.Velocities);
-
-    const auto bytes = static_cast<GLsizeiptr>(ParticleCount * sizeof(glm::vec4));
-    PositionBuffer = std::make_shared<VertexBuffer>(Positions.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_DYNAMIC_DRAW);
-    VelocityBuffer = std::make_shared<VertexBuffer>(Velocities.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_DYNAMIC_DRAW);
-    InitialVelocityBuffer =
-        std::make_shared<VertexBuffer>(Velocities.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_STATIC_DRAW);
+    {
+        // Released once uploaded, before the draw set-up below.
+        const GpuParticleRecords records = MakeGpuParticleRecords(origin, ParticleCount);
+        const auto bytes = static_cast<GLsizeiptr>(ParticleCount * sizeof(glm::vec4));
+        PositionBuffer = std::make_shared<VertexBuffer>(records.Positions.data(), bytes, GL_SHADER_STORAGE_BUFFER,
+                                                        GL_DYNAMIC_DRAW);
+        VelocityBuffer = std::make_shared<VertexBuffer>(records.Velocities.data(), bytes, GL_SHADER_STORAGE_BUFFER,
+                                                        GL_DYNAMIC_DRAW);
+        InitialVelocityBuffer = std::make_shared<VertexBuffer>(records.Velocities.data(), bytes,
+                                                               GL_SHADER_STORAGE_BUFFER, GL_STATIC_DRAW);
+    }
 
     VertexLayout layout;
     layout.Push({4});
@@ -76,9 +78,11 @@ void ParticleSystem_GPU::Draw() {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
 
+    glEnable(GL_PROGRAM_POINT_SIZE);  // the geometry stage sizes each sprite
     glBindVertexArray(VertexArrayObject.Id);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(ParticleCount));
     ++DrawCallCount;
+    glDisable(GL_PROGRAM_POINT_SIZE);
     glDepthMask(GL_TRUE);
 
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);

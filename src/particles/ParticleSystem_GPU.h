@@ -55,7 +55,8 @@ public:
     glm::vec4 VelocityLifeChange{0.0f};
     std::shared_ptr<Shader> RenderShader;
     std::shared_ptr<Shader> ComputeShader;
-    std::vector<glm::vec4> Positions;   // initial records
-    std::vector<glm::vec4> Velocities;  // initial records
+    // The initial records are not kept on the CPU once uploaded (2 x 20 MB):
+    // the buffers are their only copy, and InitialVelocityBuffer keeps the
+    // velocities the compute stage restarts particles with.
     glm::vec3 Gravity{0.0f, -9.8f, 0.0f};
 };

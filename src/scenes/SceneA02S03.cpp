@@ -83,7 +83,7 @@ void SceneA02S03::Update() {
 void SceneA02S03::Render() {
     ScreenBuffer->Bind();
     ScreenBuffer->Clear();
-    for (const auto& object : Objects) {
+    for (const auto& object : SkyLast()) {
         object->SetCamera(ScreenCamera);
         object->Render();
     }
@@ -91,7 +91,7 @@ void SceneA02S03::Render() {
 
     if (ScreenQuad) ScreenQuad->Render();
 
-    for (const auto& object : Objects) {
+    for (const auto& object : SkyLast()) {
         object->SetCamera(MainCamera);
         object->Render();
     }

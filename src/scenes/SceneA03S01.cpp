@@ -113,7 +113,7 @@ void SceneA03S01::Render() {
     }
     glUseProgram(0);
     Shadows->TargetTexture->Bind(ShadowMapUnit);
-    for (const auto& object : Objects) {
+    for (const auto& object : SkyLast()) {
         object->SetCamera(MainCamera);
         object->Render();
     }

@@ -144,7 +144,7 @@ void SceneA03S04::Render() {
     const DeferredView view = CurrentView();
     switch (view) {
         case DeferredView::Forward:
-            for (const auto& object : Objects) object->Render();
+            for (const auto& object : SkyLast()) object->Render();
             break;
         case DeferredView::Lighting:
             // Only the sky is drawn forward; the lighting pass fills in every surface.
@@ -167,7 +167,7 @@ void SceneA03S04::RenderGeometryPass() {
     DeferredShader->Use();
     GBuffer->Bind();
     GBuffer->Clear();
-    for (const auto& object : Objects) {
+    for (const auto& object : SkyLast()) {
         DeferredShader->SetInt("Material", object == Sky       ? NoSurface
                                            : object == Terrain ? TerrainMaterial
                                                                : ModelMaterial);

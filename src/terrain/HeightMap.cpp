@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <limits>
 
 #include "gpu/Buffers.h"
+#include "gpu/DrawCounter.h"
+#include "input/Camera.h"
 
 std::optional<std::vector<unsigned char>> ReadRawHeights(const std::string& path, std::size_t count) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -153,6 +156,43 @@ std::vector<unsigned> TerrainIndices(std::uint32_t rows, std::uint32_t columns) 
     return indices;
 }
 
+std::vector<unsigned> TerrainChunkIndices(std::uint32_t rows, std::uint32_t columns, std::uint32_t chunkCells,
+                                          const std::vector<float>& vertices, std::vector<TerrainChunk>& chunks) {
+    chunks.clear();
+    if (rows < 2 || columns < 2 || chunkCells == 0) return {};
+    std::vector<unsigned> indices;
+    indices.reserve(6 * static_cast<std::size_t>(rows - 1) * (columns - 1));
+    for (std::uint32_t r0 = 0; r0 + 1 < rows; r0 += chunkCells) {
+        const std::uint32_t r1 = std::min(r0 + chunkCells, rows - 1);  // one past the chunk's last cell row
+        for (std::uint32_t c0 = 0; c0 + 1 < columns; c0 += chunkCells) {
+            const std::uint32_t c1 = std::min(c0 + chunkCells, columns - 1);
+            TerrainChunk chunk;
+            chunk.FirstIndex = static_cast<unsigned>(indices.size());
+            chunk.Min = glm::vec3(std::numeric_limits<float>::max());
+            chunk.Max = glm::vec3(std::numeric_limits<float>::lowest());
+            for (std::uint32_t r = r0; r < r1; ++r)
+                for (std::uint32_t c = c0; c < c1; ++c) {
+                    const unsigned topLeft = r * columns + c;
+                    const unsigned bottomLeft = topLeft + columns;
+                    indices.insert(indices.end(),
+                                   {topLeft, topLeft + 1, bottomLeft, bottomLeft, topLeft + 1, bottomLeft + 1});
+                }
+            // Bounds over the chunk's samples (cells r0..r1-1 use sample rows r0..r1).
+            for (std::uint32_t r = r0; r <= r1; ++r)
+                for (std::uint32_t c = c0; c <= c1; ++c) {
+                    const std::size_t at = (static_cast<std::size_t>(r) * columns + c) * TerrainFloatsPerVertex;
+                    if (at + 3 > vertices.size()) continue;
+                    const glm::vec3 p(vertices[at], vertices[at + 1], vertices[at + 2]);
+                    chunk.Min = glm::min(chunk.Min, p);
+                    chunk.Max = glm::max(chunk.Max, p);
+                }
+            chunk.IndexCount = static_cast<unsigned>(indices.size()) - chunk.FirstIndex;
+            chunks.push_back(chunk);
+        }
+    }
+    return indices;
+}
+
 std::optional<float> TerrainSurfaceHeight(const std::vector<float>& heights, const HeightMapInfo& info,
                                           const glm::mat4& model, float x, float z) {
     const std::uint32_t rows = info.Rows, columns = info.Columns;
@@ -200,7 +240,8 @@ float SMHeightMap::SmoothedHeight(std::uint32_t row, std::uint32_t column, const
 
 void SMHeightMap::BuildMesh(const HeightMapInfo& info) {
     const std::vector<float> vertices = TerrainVertices(Heights, info);
-    const std::vector<unsigned> indices = TerrainIndices(info.Rows, info.Columns);
+    const std::vector<unsigned> indices =
+        TerrainChunkIndices(info.Rows, info.Columns, TerrainChunkCells, vertices, Chunks);
     VertexLayout layout;
     layout.Push({3, 2, 3});
     UploadRaw(GL_TRIANGLES, vertices.data(), static_cast<unsigned>(vertices.size()),
@@ -210,7 +251,31 @@ void SMHeightMap::BuildMesh(const HeightMapInfo& info) {
 void SMHeightMap::Draw() {
     // A grid one sample wide has no cells: there are no triangles to draw.
     if (!Indexed) return;
-    StaticMesh::Draw();
+    if (!CullMatrix) {
+        StaticMesh::Draw();
+        return;
+    }
+    // Chunks outside the view would only be clipped away after their vertices
+    // were shaded: leave them out. Neighbouring chunks join into one range.
+    std::vector<GLsizei> counts;
+    std::vector<const void*> offsets;
+    unsigned runEnd = 0;
+    for (const TerrainChunk& chunk : Chunks) {
+        if (BoxOutsideClipVolume(*CullMatrix, chunk.Min, chunk.Max)) continue;
+        if (!counts.empty() && chunk.FirstIndex == runEnd) {
+            counts.back() += static_cast<GLsizei>(chunk.IndexCount);
+        } else {
+            counts.push_back(static_cast<GLsizei>(chunk.IndexCount));
+            offsets.push_back(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(chunk.FirstIndex) *
+                                                            sizeof(unsigned)));
+        }
+        runEnd = chunk.FirstIndex + chunk.IndexCount;
+    }
+    if (counts.empty()) return;
+    Bind();
+    ++DrawCallCount;
+    glMultiDrawElements(DrawMode, counts.data(), GL_UNSIGNED_INT, offsets.data(), static_cast<GLsizei>(counts.size()));
+    Unbind();
 }
 
 HeightMap::HeightMap(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)
@@ -240,6 +305,28 @@ bool HeightMap::Load(const HeightMapInfo& info) {
     ObjectMesh = std::move(mesh);
     Grid = info;
     return true;
+}
+
+template <typename Pass>
+void HeightMap::CulledTo(const glm::mat4& clipFromLocal, Pass pass) {
+    auto* grid = dynamic_cast<SMHeightMap*>(ObjectMesh.get());
+    if (grid) grid->CullMatrix = clipFromLocal;
+    pass();
+    if (grid) grid->CullMatrix.reset();
+}
+
+void HeightMap::Render() {
+    Transform->UpdateMatrices(*ObjectCamera);
+    CulledTo(Transform->PVM, [&] { RenderedObject::Render(); });
+}
+
+void HeightMap::RenderWith(Shader& shader) {
+    Transform->UpdateMatrices(*ObjectCamera);
+    CulledTo(Transform->PVM, [&] { RenderedObject::RenderWith(shader); });
+}
+
+void HeightMap::RenderShadow(Shader& shader, const glm::mat4& lightMatrix) {
+    CulledTo(lightMatrix * Transform->ComputeModel(), [&] { RenderedObject::RenderShadow(shader, lightMatrix); });
 }
 
 std::optional<float> HeightMap::SurfaceHeight(float x, float z) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/ClipVolume.h"
 #include "mesh/Mesh.h"
 #include "mesh/RenderedObject.h"
 
@@ -63,6 +64,26 @@ std::vector<unsigned> TerrainIndices(std::uint32_t rows, std::uint32_t columns);
 std::optional<float> TerrainSurfaceHeight(const std::vector<float>& heights, const HeightMapInfo& info,
                                           const glm::mat4& model, float x, float z);
 
+// A square block of grid cells whose triangles lie together in the index
+// buffer, with the bounds of its samples in the grid's own space.
+struct TerrainChunk {
+    unsigned FirstIndex = 0;
+    unsigned IndexCount = 0;
+    glm::vec3 Min{0.0f};
+    glm::vec3 Max{0.0f};
+};
+
+// Cells edge length of a terrain chunk: 32 x 32 cells, 2048 triangles.
+inline constexpr std::uint32_t TerrainChunkCells = 32;
+
+// The triangles of TerrainIndices regrouped into chunks of up to `chunkCells`
+// x `chunkCells` cells (chunk rows from row 0, chunks left to right, cells
+// within a chunk in row order); `chunks` receives each chunk's index range and
+// its bounds from `vertices` (TerrainVertices layout). A grid no larger than
+// one chunk keeps the order of TerrainIndices.
+std::vector<unsigned> TerrainChunkIndices(std::uint32_t rows, std::uint32_t columns, std::uint32_t chunkCells,
+                                          const std::vector<float>& vertices, std::vector<TerrainChunk>& chunks);
+
 // --- GL mesh and object ---
 
 // Terrain grid mesh; Heights holds the smoothed world heights, row-major.
@@ -77,9 +98,13 @@ public:
     // Builds vertices, normals and indices from Heights and uploads them.
     void BuildMesh(const HeightMapInfo& info);
     // Draws nothing for a grid one sample wide (no cells, no triangles).
+    // With a CullMatrix, only the chunks inside its clip volume are drawn
+    // (in one call).
     void Draw() override;
 
     std::vector<float> Heights;
+    std::vector<TerrainChunk> Chunks;
+    std::optional<glm::mat4> CullMatrix;  // clip from grid space for the next draws; none: draw all
 };
 
 // A terrain: five blend textures on units 0-4 (grass, dark dirt, light dirt,
@@ -98,6 +123,17 @@ public:
     // transform; empty before a successful Load and outside the grid.
     std::optional<float> SurfaceHeight(float x, float z) const;
 
+    // The passes of RenderedObject, drawing only the chunks of the grid that
+    // fall inside the view of the pass (the camera's, or the light's).
+    void Render() override;
+    void RenderWith(Shader& shader) override;
+    void RenderShadow(Shader& shader, const glm::mat4& lightMatrix) override;
+
     // The grid description of the last successful Load.
     HeightMapInfo Grid;
+
+private:
+    // Runs `pass` with the grid culled against `clipFromLocal`.
+    template <typename Pass>
+    void CulledTo(const glm::mat4& clipFromLocal, Pass pass);
 };

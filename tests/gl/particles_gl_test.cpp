@@ -233,8 +233,11 @@ protected:
             std::make_shared<Shader>(ShaderCombo::Compute, std::vector<std::string>{"Resources/Shaders/Particle.cs"}),
             glm::vec3(1.0f, 2.0f, 3.0f));
         system->ParticleTexture = WhiteSprite();
+        ResetRandom();
+        initial = MakeGpuParticleRecords(glm::vec3(1.0f, 2.0f, 3.0f), ParticleSystem_GPU::ParticleCount);
     }
     static void TearDownTestSuite() {
+        initial = {};
         system.reset();
         camera.reset();
     }
@@ -243,9 +246,9 @@ protected:
     void SetUp() override {
         const auto bytes = static_cast<GLsizeiptr>(ParticleSystem_GPU::ParticleCount * sizeof(glm::vec4));
         glBindBuffer(GL_SHADER_STORAGE_BUFFER, system->PositionBuffer->Id);
-        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, bytes, system->Positions.data());
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, bytes, initial.Positions.data());
         glBindBuffer(GL_SHADER_STORAGE_BUFFER, system->VelocityBuffer->Id);
-        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, bytes, system->Velocities.data());
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, bytes, initial.Velocities.data());
         glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
         system->VelocityLifeChange = glm::vec4(0.0f);
     }
@@ -263,6 +266,7 @@ protected:
 
     static inline std::shared_ptr<Camera> camera;
     static inline std::unique_ptr<ParticleSystem_GPU> system;
+    static inline GpuParticleRecords initial;  // what the system was built from (the same draws)
 };
 
 TEST_F(GpuParticles, BuffersHoldTheInitialRecordsAndFeedAttributeZero) {
@@ -302,7 +306,7 @@ TEST_F(GpuParticles, SimulateAdvancesAgesAndRespawnsEveryParticle) {
         const std::vector<glm::vec4> velocities = Read(*system->VelocityBuffer);
         size_t respawned = 0, wrong = 0;
         for (size_t i = 0; i < positions.size(); ++i) {
-            const glm::vec4 p0 = system->Positions[i], v0 = system->Velocities[i];
+            const glm::vec4 p0 = initial.Positions[i], v0 = initial.Velocities[i];
             glm::vec4 p, v;
             if (p0.w - dt <= 0.0f) {
                 ++respawned;

@@ -18,6 +18,8 @@ SceneTimings ShadowScene() {
     t.Frames = {0.50, 0.51, 0.52, 0.53, 0.54, 0.55, 0.56, 0.57, 0.58, 2.58};
     t.CpuFrames = {0.02, 0.03, 0.01, 0.02, 0.02, 0.02, 0.05, 0.02, 0.02, 0.02};
     t.Memory = {204800, 409600};
+    t.Before = {102400, 409600};
+    t.AfterLeave = {112640, 409600};
     return t;
 }
 
@@ -32,6 +34,8 @@ TEST(SummariseScene, MedianPercentileCpuRatioAndMemory) {
     EXPECT_NEAR(row.EmptyRatio, 0.545 / 0.025, 1e-9);
     EXPECT_DOUBLE_EQ(row.ResidentMb, 200.0);
     EXPECT_DOUBLE_EQ(row.PeakMb, 400.0);
+    EXPECT_DOUBLE_EQ(row.BeforeMb, 100.0);
+    EXPECT_DOUBLE_EQ(row.AfterLeaveMb, 110.0);
 }
 
 TEST(SummariseScene, NoTimedFramesGivesZerosNotGarbage) {
@@ -55,11 +59,11 @@ TEST(FormatBenchmarkCsv, HeaderThenOneParsableRowPerSceneWithQuotedText) {
     EXPECT_FALSE(std::getline(csv, rest)) << "one row per scene";
     EXPECT_EQ(header,
               "scene,title,enter_ms,first_frame_ms,median_ms,p95_ms,cpu_ms,frame_per_empty,resident_mb,peak_mb,"
-              "empty_frame_ms,frames,renderer,cores");
+              "empty_frame_ms,frames,renderer,cores,before_mb,after_leave_mb");
     // The title and renderer hold commas; quoted, they stay one field each.
     EXPECT_EQ(row,
               "1,\"Demo 3, Scene 1: Shadow Mapping\",527.000,900.000,545.000,1680.000,20.000,21.800,200.0,400.0,"
-              "25.000,10,\"llvmpipe (LLVM 15.0.6, 256 bits)\",2");
+              "25.000,10,\"llvmpipe (LLVM 15.0.6, 256 bits)\",2,100.0,110.0");
 }
 
 TEST(FormatBenchmarkTable, NamesRendererCoresAndEmptyFrameAndAlignsRows) {
@@ -80,6 +84,7 @@ TEST(FormatBenchmarkTable, NamesRendererCoresAndEmptyFrameAndAlignsRows) {
     EXPECT_EQ(all[4].size(), all[2].size());
     EXPECT_NE(all[3].find("  545.0 "), std::string::npos) << all[3];
     EXPECT_NE(all[3].find("21.8x"), std::string::npos) << all[3];
+    EXPECT_TRUE(all[3].ends_with("     +10")) << "memory kept after leaving: " << all[3];
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "GlTestEnvironment.h"
+#include "gpu/Texture.h"
+#include "input/Camera.h"
+#include "mesh/AssetCache.h"
+#include "mesh/Model.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder with a one-triangle OBJ, its material file and the material's
+// 4 x 4 diffuse map, removed again after each test.
+class AssetCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Folder = (fs::temp_directory_path() / ("renderdemo-cache-" + std::to_string(::getpid()))).string() + "/";
+        fs::create_directories(Folder);
+        std::ofstream(Folder + "Tri.obj") << "mtllib Tri.mtl\nusemtl skin\n"
+                                             "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\n"
+                                             "f 1/1/1 2/2/1 3/3/1\n";
+        std::ofstream(Folder + "Tri.mtl") << "newmtl skin\nmap_Kd skin.png\n";
+        WriteImage("skin.png");
+        WriteImage("other.png");
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+
+    void WriteImage(const std::string& name) const {
+        const std::vector<unsigned char> pixels(4 * 4 * 3, 200);
+        stbi_write_png((Folder + name).c_str(), 4, 4, 3, pixels.data(), 4 * 3);
+    }
+
+    std::shared_ptr<Model> MakeModel() const {
+        return std::make_shared<Model>(std::make_shared<Camera>(), nullptr, Folder, "Tri.obj");
+    }
+
+    static GLuint VertexBufferOf(const Model& model) {
+        const auto* shared = dynamic_cast<const SharedMesh*>(model.ObjectMesh.get());
+        if (!shared) return 0;
+        const auto* mesh = dynamic_cast<const StaticMesh*>(shared->Target.get());
+        return mesh && mesh->Vertices ? mesh->Vertices->Id : 0;
+    }
+
+    std::string Folder;
+};
+
+TEST_F(AssetCacheTest, TwoModelsOfOneFileShareTextureAndMesh) {
+    const std::size_t models = AssetCache::LiveModels(), textures = AssetCache::LiveTextures();
+    const auto a = MakeModel();
+    const auto b = MakeModel();
+    ASSERT_EQ(a->Textures.size(), 1u);
+    ASSERT_EQ(b->Textures.size(), 1u);
+    EXPECT_EQ(a->Textures[0], b->Textures[0]);
+    EXPECT_NE(a->Textures[0]->Id, 0u);
+    const GLuint buffer = VertexBufferOf(*a);
+    ASSERT_NE(buffer, 0u);
+    EXPECT_EQ(VertexBufferOf(*b), buffer) << "one upload for both";
+    EXPECT_EQ(AssetCache::LiveModels(), models + 1);
+    EXPECT_EQ(AssetCache::LiveTextures(), textures + 1);
+}
+
+TEST_F(AssetCacheTest, SharedObjectsAreDeletedWithTheLastUserOnly) {
+    auto a = MakeModel();
+    auto b = MakeModel();
+    const GLuint texture = a->Textures[0]->Id;
+    const GLuint buffer = VertexBufferOf(*a);
+    a.reset();
+    EXPECT_TRUE(glIsTexture(texture)) << "the second model still uses it";
+    EXPECT_TRUE(glIsBuffer(buffer));
+    b.reset();
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsBuffer(buffer));
+}
+
+TEST_F(AssetCacheTest, ModelBuiltAfterTheLastUserLeftLoadsAfresh) {
+    const std::size_t models = AssetCache::LiveModels();
+    MakeModel().reset();
+    EXPECT_EQ(AssetCache::LiveModels(), models);
+    const auto again = MakeModel();
+    EXPECT_TRUE(glIsTexture(again->Textures[0]->Id));
+    EXPECT_TRUE(glIsBuffer(VertexBufferOf(*again)));
+    EXPECT_EQ(AssetCache::LiveModels(), models + 1);
+}
+
+TEST_F(AssetCacheTest, TextureThatFailedToLoadIsNotShared) {
+    const std::string path = Folder + "late.png";
+    const auto missingA = AssetCache::Texture(path, 0);
+    const auto missingB = AssetCache::Texture(path, 0);
+    EXPECT_EQ(missingA->Width, 0);
+    EXPECT_NE(missingA, missingB) << "a failed load is not cached as a success";
+    WriteImage("late.png");
+    const auto loaded = AssetCache::Texture(path, 0);
+    EXPECT_EQ(loaded->Width, 4) << "the file that appeared later is read";
+    EXPECT_EQ(AssetCache::Texture(path, 0), loaded);
+}
+
+TEST_F(AssetCacheTest, DifferentPathsAreDifferentTextures) {
+    const auto skin = AssetCache::Texture(Folder + "skin.png", 0);
+    const auto other = AssetCache::Texture(Folder + "other.png", 0);
+    EXPECT_NE(skin, other);
+    EXPECT_NE(skin->Id, other->Id);
+}
+
+// A texture leaves the unit it was asked for active, whether it was loaded
+// now or shared from an earlier load.
+class AssetCacheUnit : public AssetCacheTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(AssetCacheUnit, RequestedUnitIsActiveAfterLoadAndAfterSharing) {
+    const unsigned unit = GetParam();
+    glActiveTexture(GL_TEXTURE0 + 7);
+    const auto first = AssetCache::Texture(Folder + "skin.png", unit);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, static_cast<GLint>(GL_TEXTURE0 + unit)) << "fresh load";
+    glActiveTexture(GL_TEXTURE0 + 7);
+    const auto second = AssetCache::Texture(Folder + "skin.png", unit);
+    ASSERT_EQ(first, second);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, static_cast<GLint>(GL_TEXTURE0 + unit)) << "shared";
+    glActiveTexture(GL_TEXTURE0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, AssetCacheUnit, ::testing::Values(0u, 3u));
+
+}  // namespace

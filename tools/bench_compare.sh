@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Side-by-side timing of two builds of the demo on the same machine.
+#
+#   tools/bench_compare.sh OLD_ROOT NEW_ROOT [scenes] [runs]
+#
+# Each root is a checkout holding build/renderdemo and Resources/. The two
+# builds run alternately (old, new, old, new, ...), each from its own root,
+# `runs` times each (default 3, at least 3), over the same scene list
+# (default 1,2,3,4,5,6,7,8,9,0) with BENCH_FRAMES timed frames per scene
+# (default 5). Alternating spreads the load of a shared machine over both.
+# The table gives, per scene, the median over the runs of the median frame,
+# of the enter time and of the resident memory after leaving the scene, and
+# the peak resident memory of the whole tour, with old / new ratios
+# (above 1: the new build is faster or smaller).
+set -euo pipefail
+
+if [[ $# -lt 2 ]]; then
+    echo "usage: $0 OLD_ROOT NEW_ROOT [scenes] [runs]" >&2
+    exit 2
+fi
+old_root=$(cd "$1" && pwd)
+new_root=$(cd "$2" && pwd)
+scenes=${3:-1,2,3,4,5,6,7,8,9,0}
+runs=${4:-3}
+frames=${BENCH_FRAMES:-5}
+if ((runs < 3)); then
+    echo "$0: at least 3 runs each (a median of fewer says little on a shared machine)" >&2
+    exit 2
+fi
+for root in "$old_root" "$new_root"; do
+    if [[ ! -x $root/build/renderdemo || ! -d $root/Resources ]]; then
+        echo "$0: $root has no build/renderdemo or no Resources/" >&2
+        exit 2
+    fi
+done
+
+out=$(mktemp -d "${TMPDIR:-/tmp}/bench_compare.XXXXXX")
+export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+
+run_one() {  # label root run
+    local csv=$out/$1-$3.csv
+    echo "run $3: $1 ($2)" >&2
+    if [[ -n ${DISPLAY:-} ]]; then
+        (cd "$2" && ./build/renderdemo --benchmark --frames "$frames" --scenes "$scenes" --csv "$csv" \
+            --resources "$2" >"$out/$1-$3.log" 2>&1)
+    else
+        (cd "$2" && xvfb-run -a -s "-screen 0 1920x1080x24" ./build/renderdemo --benchmark --frames "$frames" \
+            --scenes "$scenes" --csv "$csv" --resources "$2" >"$out/$1-$3.log" 2>&1)
+    fi || { echo "$0: $1 build failed in run $3, see $out/$1-$3.log" >&2; exit 1; }
+}
+
+for ((r = 1; r <= runs; ++r)); do
+    run_one old "$old_root" "$r"
+    run_one new "$new_root" "$r"
+done
+
+python3 - "$out" "$runs" "$frames" <<'EOF'
+import csv, os, statistics, sys
+
+out, runs, frames = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+
+def load(label):
+    """Per scene: lists of frame medians, enter times and after-leave RSS; plus the tour peaks."""
+    per_scene, peaks, order, empty = {}, [], [], []
+    for r in range(1, runs + 1):
+        with open(os.path.join(out, f"{label}-{r}.csv"), newline="") as f:
+            rows = list(csv.DictReader(f))
+        for row in rows:
+            s = row["scene"]
+            if s not in per_scene:
+                per_scene[s] = {"median": [], "enter": [], "after": []}
+                order.append(s)
+            per_scene[s]["median"].append(float(row["median_ms"]))
+            per_scene[s]["enter"].append(float(row["enter_ms"]))
+            if "after_leave_mb" in row:
+                per_scene[s]["after"].append(float(row["after_leave_mb"]) - float(row["before_mb"]))
+        peaks.append(max(float(row["peak_mb"]) for row in rows))
+        empty.append(float(rows[0]["empty_frame_ms"]))
+    return per_scene, peaks, order, empty
+
+old, old_peaks, order, old_empty = load("old")
+new, new_peaks, _, new_empty = load("new")
+med = statistics.median
+
+def ratio(a, b):
+    return f"{a / b:6.2f}x" if b > 0 else "     -"
+
+print(f"{runs} runs each, alternating old/new, {frames} timed frames per scene; medians over the runs")
+print(f"empty frame ms: old {med(old_empty):.1f}, new {med(new_empty):.1f}")
+print(f"{'scene':>5} | {'frame old':>10} {'frame new':>10} {'ratio':>7} | {'enter old':>10} {'enter new':>10} "
+      f"{'ratio':>7} | {'new /empty':>10} | {'left MB new':>11}")
+for s in order:
+    o, n = old[s], new[s]
+    left = f"{med(n['after']):+11.0f}" if n["after"] else f"{'-':>11}"
+    print(f"{s:>5} | {med(o['median']):10.1f} {med(n['median']):10.1f} {ratio(med(o['median']), med(n['median']))} | "
+          f"{med(o['enter']):10.1f} {med(n['enter']):10.1f} {ratio(med(o['enter']), med(n['enter']))} | "
+          f"{med(n['median']) / med(new_empty):9.1f}x | {left}")
+print(f"peak RSS over the tour MB: old {med(old_peaks):.0f}, new {med(new_peaks):.0f} "
+      f"({ratio(med(old_peaks), med(new_peaks)).strip()})")
+print("'left MB new': resident memory after leaving the scene minus before entering it")
+print(f"raw CSVs and logs: {out}")
+EOF
