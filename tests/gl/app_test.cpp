@@ -2,9 +2,13 @@
 
 #include <GLFW/glfw3.h>
 
+#include <string>
+#include <typeinfo>
+
 #include "GlTestEnvironment.h"
 #include "app/App.h"
 #include "app/Scene.h"
+#include "scenes/SceneFactory.h"
 #include "scenes/SceneA03S02.h"
 #include "scenes/SceneA03S03.h"
 
@@ -17,7 +21,7 @@ protected:
 };
 
 TEST_F(SceneSwitching, FirstCallSwitchesEvenToSceneZeroAndSetsTheId) {
-    ASSERT_EQ(CurrentSceneId, 10);
+    ASSERT_EQ(CurrentSceneId, SceneCount()) << "one past the last id: no scene shown yet";
     ChangeScene(0);
     EXPECT_EQ(CurrentSceneId, 0);
     ASSERT_NE(CurrentScene, nullptr);
@@ -28,7 +32,7 @@ TEST_F(SceneSwitching, SameIdAndOutOfRangeIdsChangeNothing) {
     ChangeScene(2);
     const std::shared_ptr<Scene> shown = CurrentScene;
     shown->MainCamera->Transform->Position.x = 42.0f;
-    for (int id : {2, -1, 10, 11, -2147483647 - 1}) {
+    for (int id : {2, -1, SceneCount(), SceneCount() + 1, -2147483647 - 1}) {
         ChangeScene(id);
         EXPECT_EQ(CurrentScene, shown) << id;
         EXPECT_EQ(CurrentSceneId, 2) << id;
@@ -52,10 +56,13 @@ TEST_F(SceneSwitching, OldSceneLivesUntilTheFrameReleasesIt) {
 }
 
 TEST_F(SceneSwitching, EverySceneIdBuildsItsClassAndBindsItsController) {
-    for (int id = 0; id <= 9; ++id) {
-        ChangeScene(id);
-        ASSERT_EQ(CurrentSceneId, id);
-        EXPECT_EQ(KeyCallbacks.count(CurrentScene->InputController), 1u) << id;
+    for (const SceneEntry& row : SceneTable()) {
+        ChangeScene(row.Id);
+        ASSERT_EQ(CurrentSceneId, row.Id);
+        // Mangled names hold the class name as written ("11SceneTesting").
+        EXPECT_NE(std::string(typeid(*CurrentScene).name()).find(row.ClassName), std::string::npos)
+            << row.Id << " built " << typeid(*CurrentScene).name();
+        EXPECT_EQ(KeyCallbacks.count(CurrentScene->InputController), 1u) << row.Id;
         RunFrame();
     }
 }

@@ -10,6 +10,7 @@
 
 #include "app/App.h"
 #include "gpu/Shader.h"
+#include "scenes/SceneFactory.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ glm::mat4 UniformMat4(const Shader& shader, const std::string& name) {
 void ResetSceneGlobals() {
     RetiredScene.reset();
     CurrentScene.reset();
-    CurrentSceneId = 10;
+    CurrentSceneId = SceneCount();  // as at start: no scene shown yet
 }
 
 int main(int argc, char** argv) {

@@ -18,7 +18,7 @@ struct ParseCase {
     std::string ResourcesDir = "";
     bool Benchmark = false;
     int Frames = 10;
-    std::vector<int> Scenes{1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+    std::vector<int> Scenes = SceneTour();
     std::string Csv = "benchmark.csv";
     std::string ErrorPart = "";  // text the one-line error must contain
 };
