@@ -121,9 +121,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     std::string tour;
     for (const int id : SceneTour()) tour += (tour.empty() ? "" : ",") + std::to_string(id);
-    std::string keys;
-    for (const SceneEntry& scene : SceneTable()) keys += static_cast<char>(scene.Key);
-    const std::string keyRange = keys.size() > 1 ? std::string{keys.front(), '-', keys.back()} : keys;
+    // The scene keys, runs of consecutive keys written as ranges: "0-9".
+    std::string keyRange;
+    const auto table = SceneTable();
+    for (size_t i = 0; i < table.size();) {
+        size_t last = i;
+        while (last + 1 < table.size() && table[last + 1].Key == table[last].Key + 1) ++last;
+        if (!keyRange.empty()) keyRange += ",";
+        keyRange += static_cast<char>(table[i].Key);
+        if (last > i) keyRange += std::string("-") + static_cast<char>(table[last].Key);
+        i = last + 1;
+    }
     return "Usage: renderdemo [--scene N] [--resources DIR]\n"
            "       renderdemo --benchmark [--frames N] [--scenes 1,4,3] [--csv FILE] [--resources DIR]\n"
            "\n"
