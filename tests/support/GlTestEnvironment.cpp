@@ -131,6 +131,12 @@ glm::mat4 UniformMat4(const Shader& shader, const std::string& name) {
     return value;
 }
 
+GLint GlInteger(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 void ResetSceneGlobals() {
     RetiredScene.reset();
     CurrentScene.reset();
