@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
-#include <utility>
 
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
@@ -22,6 +22,37 @@ OwnedGl Owned(const SceneA03S02& scene) {
             {scene.Fire->VertexArrayObject.Id, scene.Snow->VertexArrayObject.Id}};
 }
 
+// One of the scene's two systems, as the scene sets it up.
+struct SystemCase {
+    const char* Name;
+    ParticleSystem& (*Of)(SceneA03S02&);
+    glm::vec3 Origin;
+    bool CullingOff;  // the snow is seen from below as well
+    const char* Sprite;
+};
+
+void PrintTo(const SystemCase& c, std::ostream* os) { *os << c.Name; }
+
+class CpuParticleSystem : public SceneTest<SceneA03S02>, public ::testing::WithParamInterface<SystemCase> {};
+
+TEST_P(CpuParticleSystem, StandsAtItsOriginWithItsSpriteAndFourThousandParticles) {
+    ParticleSystem& system = GetParam().Of(*scene);
+    EXPECT_EQ(system.Origin, GetParam().Origin);
+    EXPECT_EQ(system.CullingOff, GetParam().CullingOff);
+    EXPECT_EQ(system.ParticleShader, scene->ParticleShader) << "one program for both";
+    auto texture = std::dynamic_pointer_cast<Texture2D>(system.ParticleTexture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Path, std::string("Resources/Textures/") + GetParam().Sprite);
+    EXPECT_EQ(system.Particles.size(), 4000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FireAndSnow, CpuParticleSystem,
+    ::testing::Values(SystemCase{"Fire", [](SceneA03S02& s) -> ParticleSystem& { return *s.Fire; }, glm::vec3(0.0f),
+                                 false, "fire.png"},
+                      SystemCase{"Snow", [](SceneA03S02& s) -> ParticleSystem& { return *s.Snow; },
+                                 glm::vec3(50.0f, 10.0f, 0.0f), true, "snowflake.png"}),
+    [](const ::testing::TestParamInfo<SystemCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(SceneSwitch, CpuParticleSceneDrawsSnowThenFireOverTheSky) {
     ChangeScene(2);
@@ -31,18 +62,6 @@ TEST_F(SceneSwitch, CpuParticleSceneDrawsSnowThenFireOverTheSky) {
     EXPECT_EQ(scene->Objects[0], scene->Sky);
     ASSERT_NE(scene->Fire, nullptr);
     ASSERT_NE(scene->Snow, nullptr);
-    EXPECT_EQ(scene->Fire->Origin, glm::vec3(0.0f));
-    EXPECT_EQ(scene->Snow->Origin, glm::vec3(50.0f, 10.0f, 0.0f));
-    EXPECT_FALSE(scene->Fire->CullingOff);
-    EXPECT_TRUE(scene->Snow->CullingOff);
-    EXPECT_EQ(scene->Fire->ParticleShader, scene->Snow->ParticleShader) << "one program for both";
-    for (const auto& [system, file] : {std::pair{static_cast<ParticleSystem*>(scene->Fire.get()), "fire.png"},
-                                       std::pair{static_cast<ParticleSystem*>(scene->Snow.get()), "snowflake.png"}}) {
-        auto texture = std::dynamic_pointer_cast<Texture2D>(system->ParticleTexture);
-        ASSERT_NE(texture, nullptr) << file;
-        EXPECT_EQ(texture->Path, std::string("Resources/Textures/") + file);
-        EXPECT_EQ(system->Particles.size(), 4000u);
-    }
 
     for (int frame = 0; frame < 2; ++frame) RunFrame();
     EXPECT_NE(scene->Fire->Positions[0], glm::vec3(0.0f)) << "moving";
