@@ -7,6 +7,7 @@
 
 #include "GlTestEnvironment.h"
 #include "app/App.h"
+#include "app/Overlay.h"
 #include "app/Scene.h"
 #include "scenes/SceneFactory.h"
 #include "scenes/SceneA03S02.h"
@@ -63,6 +64,7 @@ TEST_F(SceneSwitching, EverySceneIdBuildsItsClassAndBindsItsController) {
         EXPECT_NE(std::string(typeid(*CurrentScene).name()).find(row.ClassName), std::string::npos)
             << row.Id << " built " << typeid(*CurrentScene).name();
         EXPECT_EQ(KeyCallbacks.count(CurrentScene->InputController), 1u) << row.Id;
+        EXPECT_NE(SceneTitle(CurrentScene->Labels), "") << row.Id << " has no title at the title position";
         RunFrame();
     }
 }
