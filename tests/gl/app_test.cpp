@@ -69,6 +69,31 @@ TEST_F(SceneSwitching, EverySceneIdBuildsItsClassAndBindsItsController) {
     }
 }
 
+// The title each scene shows, as the design fixes it.
+struct TitleCase {
+    int Id;
+    const char* Title;
+};
+
+class SceneTitles : public SceneSwitching, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(SceneTitles, SceneShowsItsTitle) {
+    ChangeScene(GetParam().Id);
+    ASSERT_EQ(CurrentSceneId, GetParam().Id);
+    EXPECT_EQ(SceneTitle(CurrentScene->Labels), GetParam().Title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneTitles,
+                         ::testing::Values(TitleCase{0, "Testing Scene"},
+                                           TitleCase{1, "Demo 3, Scene 1: Shadow Mapping"},
+                                           TitleCase{2, "Demo 3, Scene 2: CPU Particles"},
+                                           TitleCase{3, "Demo 3, Scene 3: GPU Particles"},
+                                           TitleCase{4, "Demo 3, Scene 4: Deferred Rendering"},
+                                           TitleCase{5, "Demo 2, Scene 3: Frame Buffer"},
+                                           TitleCase{6, "Scene 1"}, TitleCase{7, "Scene 2"},
+                                           TitleCase{8, "Scene 3"}, TitleCase{9, "Scene 4"}),
+                         [](const auto& info) { return "Scene" + std::to_string(info.param.Id); });
+
 TEST_F(SceneSwitching, ADigitTappedBetweenFramesSwitchesOnTheNextFrame) {
     ChangeScene(2);
     // Press and release both arrive in one event poll: the key is up again
