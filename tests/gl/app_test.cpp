@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "GlTestEnvironment.h"
+#include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Overlay.h"
 #include "app/Scene.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-class SceneSwitching : public ::testing::Test {
-protected:
-    void SetUp() override { ResetSceneGlobals(); }
-    void TearDown() override { ResetSceneGlobals(); }
-};
+using SceneSwitching = SceneSwitch;
 
 TEST_F(SceneSwitching, FirstCallSwitchesEvenToSceneZeroAndSetsTheId) {
     ASSERT_EQ(CurrentSceneId, SceneCount()) << "one past the last id: no scene shown yet";

@@ -13,11 +13,6 @@
 
 namespace {
 
-bool Registered(const LightManager& lights, const std::shared_ptr<Shader>& shader) {
-    return std::any_of(lights.Shaders.begin(), lights.Shaders.end(),
-                       [&](const std::weak_ptr<Shader>& entry) { return entry.lock() == shader; });
-}
-
 // Share of the pixels of two RGBA frames that differ clearly in some channel.
 double ChangedShare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
     size_t changed = 0;

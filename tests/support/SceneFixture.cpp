@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 
 std::string UniformTerrain(unsigned char value) {
@@ -9,6 +10,11 @@ std::string UniformTerrain(unsigned char value) {
     std::fwrite(samples.data(), 1, samples.size(), file);
     std::fclose(file);
     return path;
+}
+
+bool Registered(const LightManager& lights, const std::shared_ptr<Shader>& shader) {
+    return std::any_of(lights.Shaders.begin(), lights.Shaders.end(),
+                       [&](const std::weak_ptr<Shader>& entry) { return entry.lock() == shader; });
 }
 
 void ExpectBackOnTheWindow(const std::string& what) {

@@ -73,6 +73,9 @@ protected:
     void TearDown() override { ResetSceneGlobals(); }
 };
 
+// Whether the scene's light manager writes its lights into `shader`.
+bool Registered(const LightManager& lights, const std::shared_ptr<Shader>& shader);
+
 // A pass left the window's framebuffer bound and no program in use.
 void ExpectBackOnTheWindow(const std::string& what);
 
