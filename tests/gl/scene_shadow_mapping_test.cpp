@@ -118,8 +118,7 @@ TEST_F(ShadowOnFlatTerrain, LitPassReadsTheDepthMapOnAUnitNoObjectUses) {
     }
     for (const auto& object : scene->Objects) EXPECT_LT(object->Textures.size(), SceneA03S01::ShadowMapUnit);
     glActiveTexture(GL_TEXTURE0 + SceneA03S01::ShadowMapUnit);
-    GLint bound = -1;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    const GLint bound = GlInteger(GL_TEXTURE_BINDING_2D);
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(bound, 0) << "released after the lit pass";
 }
