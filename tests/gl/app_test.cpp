@@ -66,7 +66,7 @@ TEST_F(SceneSwitching, EverySceneIdBuildsItsClassAndBindsItsController) {
     }
 }
 
-// The title each scene shows, as the design fixes it.
+// The title each scene shows: fixed texts, kept exactly.
 struct TitleCase {
     int Id;
     const char* Title;
