@@ -4,7 +4,7 @@
 # pictures. Run it only when a change is meant to alter what a scene shows,
 # look at the new images, and say in the commit why they changed.
 #
-#   tools/update_references.sh          all ten scenes
+#   tools/update_references.sh          every scene
 #   tools/update_references.sh 1 4      only scenes 1 and 4
 #
 # BUILD_DIR selects the build folder (default: build). The full-size start
@@ -17,7 +17,7 @@ filter='AllScenes/SceneReference.*'
 if (($#)); then
   filter=''
   for id in "$@"; do
-    [[ $id =~ ^[0-9]$ ]] || { echo "not a scene id (0-9): $id" >&2; exit 2; }
+    [[ $id =~ ^[0-9]+$ ]] || { echo "not a scene id: $id" >&2; exit 2; }
     filter+="AllScenes/SceneReference.*/Scene${id}_*:"
   done
 fi

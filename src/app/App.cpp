@@ -26,12 +26,12 @@
 GLFWwindow* MainWindow = nullptr;
 std::shared_ptr<Scene> CurrentScene;
 std::shared_ptr<Scene> RetiredScene;
-int CurrentSceneId = 10;
+int CurrentSceneId = SceneCount();
 
 void ChangeScene(int id) {
     if (id == CurrentSceneId) return;
-    if (id < 0 || id > 9) return;
     std::shared_ptr<Scene> next = MakeScene(id);
+    if (!next) return;  // no scene has this id
     RetiredScene = CurrentScene;
     CurrentScene = next;
     CurrentScene->Init();

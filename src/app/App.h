@@ -10,9 +10,10 @@ class Scene;
 extern GLFWwindow* MainWindow;
 extern std::shared_ptr<Scene> CurrentScene;
 extern std::shared_ptr<Scene> RetiredScene;  // switched away from, released after the frame's Update
-extern int CurrentSceneId;                   // 10 until the first switch
+extern int CurrentSceneId;                   // one past the last id (10) until the first switch
 
-// Makes scene `id` (0-9) current. Ignores the current id and ids out of range.
+// Makes scene `id` of the scene table current. Ignores the current id and ids
+// the table does not have.
 // The previous scene is kept in RetiredScene until the frame loop releases it.
 void ChangeScene(int id);
 

@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <ostream>
+
+#include "scenes/SceneFactory.h"
 
 namespace {
 
@@ -19,14 +22,19 @@ std::optional<int> ParseInt(const std::string& text, int low, int high) {
     return value;
 }
 
-// "1,4,3": one or more scene ids 0-9 separated by single commas.
+// "0-9": the ids of the scene table.
+std::string SceneIdRange() { return "0-" + std::to_string(SceneCount() - 1); }
+
+std::optional<int> ParseSceneId(const std::string& text) { return ParseInt(text, 0, SceneCount() - 1); }
+
+// "1,4,3": one or more scene ids separated by single commas.
 std::optional<std::vector<int>> ParseSceneList(const std::string& text) {
     std::vector<int> scenes;
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const std::optional<int> id = ParseInt(item, 0, 9);
+        const std::optional<int> id = ParseSceneId(item);
         if (!id) return std::nullopt;
         scenes.push_back(*id);
         if (comma == std::string::npos) return scenes;
@@ -73,8 +81,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.Action = CommandAction::Version;
             return line;
         } else if (option == "--scene") {
-            const std::optional<int> id = ParseInt(*value, 0, 9);
-            if (!id) return Fail("--scene expects a scene id 0-9, got '" + *value + "'");
+            const std::optional<int> id = ParseSceneId(*value);
+            if (!id) return Fail("--scene expects a scene id " + SceneIdRange() + ", got '" + *value + "'");
             line.StartScene = *id;
             sceneGiven = true;
         } else if (option == "--resources") {
@@ -91,7 +99,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             benchmarkOptionGiven = true;
         } else if (option == "--scenes") {
             const std::optional<std::vector<int>> scenes = ParseSceneList(*value);
-            if (!scenes) return Fail("--scenes expects scene ids 0-9 separated by commas, got '" + *value + "'");
+            if (!scenes) return Fail("--scenes expects scene ids " + SceneIdRange() +
+                                         " separated by commas, got '" + *value + "'");
             line.BenchmarkScenes = *scenes;
             benchmarkOptionGiven = true;
         } else if (option == "--csv") {
@@ -110,22 +119,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
+    std::string tour;
+    for (const int id : SceneTour()) tour += (tour.empty() ? "" : ",") + std::to_string(id);
+    // The scene keys, runs of consecutive keys written as ranges: "0-9".
+    std::string keyRange;
+    const auto table = SceneTable();
+    for (size_t i = 0; i < table.size();) {
+        size_t last = i;
+        while (last + 1 < table.size() && table[last + 1].Key == table[last].Key + 1) ++last;
+        if (!keyRange.empty()) keyRange += ",";
+        keyRange += static_cast<char>(table[i].Key);
+        if (last > i) keyRange += std::string("-") + static_cast<char>(table[last].Key);
+        i = last + 1;
+    }
     return "Usage: renderdemo [--scene N] [--resources DIR]\n"
            "       renderdemo --benchmark [--frames N] [--scenes 1,4,3] [--csv FILE] [--resources DIR]\n"
            "\n"
            "Options:\n"
-           "  --scene N        start in scene N (0-9; default 1)\n"
+           "  --scene N        start in scene N (" + SceneIdRange() + "; default " + std::to_string(StartSceneId) + ")\n"
            "  --resources DIR  folder that holds Resources/ (default: the working directory,\n"
            "                   then the executable's folder and its parent)\n"
            "  --benchmark      time every scene in the window, print a table and write CSV\n"
            "  --frames N       timed frames per scene (default 10)\n"
-           "  --scenes LIST    scenes to time, in order (default 1,2,3,4,5,6,7,8,9,0)\n"
+           "  --scenes LIST    scenes to time, in order (default " + tour + ")\n"
            "  --csv FILE       benchmark CSV file (default benchmark.csv)\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"
            "Keys:\n"
-           "  0-9          switch scene\n"
+           "  " + keyRange + std::string(std::max<size_t>(13, keyRange.size() + 1) - keyRange.size(), ' ') + "switch scene\n"
            "  W/A/S/D/Q/E  fly the camera (Left Shift: five times faster); mouse turns it\n"
            "  X            toggle wireframe\n"
            "  C            toggle the cursor\n"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "scenes/SceneFactory.h"
+
 // What the command line asks the program to do.
 enum class CommandAction { Run, Help, Version, Error };
 
@@ -11,11 +13,11 @@ enum class CommandAction { Run, Help, Version, Error };
 // command line runs the demo exactly as without one.
 struct CommandLine {
     CommandAction Action = CommandAction::Run;
-    int StartScene = 1;         // --scene N
+    int StartScene = StartSceneId;  // --scene N
     std::string ResourcesDir;   // --resources DIR; empty: search for Resources/
     bool Benchmark = false;     // --benchmark
     int BenchmarkFrames = 10;   // --frames N (timed frames per scene)
-    std::vector<int> BenchmarkScenes{1, 2, 3, 4, 5, 6, 7, 8, 9, 0};  // --scenes 1,4,3
+    std::vector<int> BenchmarkScenes = SceneTour();  // --scenes 1,4,3
     std::string CsvPath = "benchmark.csv";                          // --csv FILE
     std::string Error;          // one line, set when Action is Error
 };

@@ -9,9 +9,11 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/Scene.h"
+
 std::string SceneTitle(const std::vector<std::shared_ptr<TextLabel>>& labels) {
     for (const auto& label : labels)
-        if (label && label->Position == glm::vec2(-900.0f, -500.0f)) return label->Text;
+        if (label && label->Position == TitlePosition) return label->Text;
     return "";
 }
 

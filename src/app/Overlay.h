@@ -7,7 +7,7 @@
 #include "app/FrameStats.h"
 #include "text/TextLabel.h"
 
-// The title of a scene: the text of its label at the title position (-900, -500); empty when it has none.
+// The title of a scene: the text of its label at TitlePosition; empty when it has none.
 std::string SceneTitle(const std::vector<std::shared_ptr<TextLabel>>& labels);
 
 // Frame-time overlay toggled by F1: median frame time over the latest

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "app/App.h"
+#include "app/Random.h"
 #include "gpu/Shader.h"
+#include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "terrain/HeightMap.h"
 
@@ -54,8 +56,27 @@ std::shared_ptr<TextLabel> Scene::CreateLabel(const std::string& text, glm::ivec
     return label;
 }
 
+std::shared_ptr<TextLabel> Scene::CreateTitle(const std::string& text) {
+    return CreateLabel(text, TitlePixelSize, TitlePosition);
+}
+
 void Scene::RenderContents() {
-    for (const auto& object : Objects) object->Render();
+    RenderObjects();
+    RenderLabels();
+}
+
+void Scene::RenderObjects() {
+    for (const auto& object : SkyDrawnLast ? SkyLast() : Objects) object->Render();
+}
+
+void Scene::RenderObjects(const std::shared_ptr<Camera>& camera) {
+    for (const auto& object : SkyDrawnLast ? SkyLast() : Objects) {
+        object->SetCamera(camera);
+        object->Render();
+    }
+}
+
+void Scene::RenderLabels() {
     for (const auto& label : Labels) label->Draw();
 }
 
@@ -72,6 +93,47 @@ std::shared_ptr<Shader> Scene::CreateSkyboxShader() const {
 
 std::shared_ptr<Shader> Scene::CreateBlinnPhongRimShader() const {
     return std::make_shared<Shader>("Resources/Shaders/3D_Normals.vs", "Resources/Shaders/3DLight_BlinnPhongRim.fs");
+}
+
+std::shared_ptr<Shader> Scene::CreateTerrainShader() const {
+    return std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
+}
+
+std::shared_ptr<Model> Scene::MakeGun(const std::shared_ptr<Shader>& shader, glm::vec3 position) const {
+    auto gun = std::make_shared<Model>(MainCamera, shader, GunModelFolder, GunModelFile);
+    gun->Transform->Position = position;
+    gun->Transform->Scale = glm::vec3(50.0f);
+    return gun;
+}
+
+std::shared_ptr<Model> Scene::CreateGun(const std::shared_ptr<Shader>& shader, glm::vec3 position) {
+    auto gun = MakeGun(shader, position);
+    Objects.push_back(gun);
+    return gun;
+}
+
+std::vector<std::shared_ptr<Sphere>> Scene::CreateSphereWall(const std::shared_ptr<Shader>& rimShader) {
+    auto texturedSphere = [&] {
+        auto sphere = CreateObject<Sphere>(MainCamera, rimShader, 10.0f, 20);
+        sphere->AddTexture("Resources/Textures/space.jpg", 0);
+        sphere->AddTexture("Resources/Textures/BigBird.jpg", 1);
+        return sphere;
+    };
+    std::vector<std::shared_ptr<Sphere>> spheres;
+    for (int a = -1; a <= 1; ++a) {
+        for (int b = -1; b <= 1; ++b) {
+            auto sphere = texturedSphere();
+            sphere->Transform->Position = glm::vec3(100.0f * a, 100.0f * b, -100.0f);
+            sphere->Transform->RotationAngle = static_cast<float>(RandomInt() % 360) * DegToRad;
+            spheres.push_back(sphere);
+        }
+    }
+    auto tenth = texturedSphere();
+    tenth->Transform->Position = glm::vec3(0.0f, 0.0f, 100.0f);
+    tenth->Transform->RotationAxis = glm::vec3(0.0f, 1.0f, 0.0f);
+    tenth->Transform->RotationAngle = 0.0f;
+    spheres.push_back(tenth);
+    return spheres;
 }
 
 std::shared_ptr<Skybox> Scene::CreateMountainSkybox(const std::shared_ptr<Shader>& skyboxShader) {
@@ -98,5 +160,16 @@ void Scene::LiftCamerasClearOf(const HeightMap& terrain, const std::vector<std::
 
 float WrappedAngle(float angle, float step) {
     const float result = angle + step;
-    return result < 0.0f ? result + 6.2831855f : result;
+    return result < 0.0f ? result + TwoPi : result;
+}
+
+HeightMapInfo PerlinTerrainInfo(const std::string& path) {
+    HeightMapInfo info;
+    info.FilePath = path;
+    info.Rows = 512;
+    info.Columns = 512;
+    info.HeightScale = 5.0f;
+    info.HeightOffset = -500.0f;
+    info.CellSpacing = 1.0f;
+    return info;
 }

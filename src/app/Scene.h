@@ -13,7 +13,23 @@
 #include "text/TextLabel.h"
 
 class HeightMap;
+class Model;
 class Shader;
+class Skybox;
+struct HeightMapInfo;
+
+// Angles are radians; the scenes state turn rates in degrees and convert with DegToRad.
+inline constexpr float DegToRad = 0.017453292f;
+inline constexpr float Pi = 3.1415927f;
+inline constexpr float TwoPi = 6.2831855f;
+
+// Where and how large every scene's title is drawn (label coordinates, font pixel size).
+inline const glm::vec2 TitlePosition{-900.0f, -500.0f};
+inline const glm::ivec2 TitlePixelSize{0, 48};
+
+// The gun model the gun scenes show, its material and texture beside it.
+inline constexpr const char* GunModelFolder = "Resources/Models/Flintlock/";
+inline constexpr const char* GunModelFile = "Gun.obj";
 
 // Least height a camera starts above the terrain under it, in world units:
 // enough that the near plane (1 unit) stays clear of the ground it looks at.
@@ -31,8 +47,9 @@ public:
     float DeltaTime = 0.0f;
 };
 
-// Base of the ten demo scenes: camera, clock, controller, lights and the
-// ordered lists of objects and labels the scene draws.
+// Base of the demo scenes: camera, clock, controller, lights and the ordered
+// lists of objects and labels the scene draws, plus the kit of parts that
+// several scenes share (title, gun, terrain, mountain sky, sphere wall).
 class Scene {
 public:
     Scene();
@@ -56,15 +73,24 @@ public:
     // White label in the scene font at `position` (label coordinates), appended to Labels.
     std::shared_ptr<TextLabel> CreateLabel(const std::string& text, glm::ivec2 pixelSize, glm::vec2 position);
 
-    // Every object in order, then every label in order.
+    // The scene's title at TitlePosition, in TitlePixelSize, appended to Labels.
+    std::shared_ptr<TextLabel> CreateTitle(const std::string& text);
+
+    // RenderObjects, then RenderLabels: the whole Render of a scene that draws nothing else.
     void RenderContents();
-    // Objects in list order with the skyboxes moved to the end. The sky box
-    // stands beyond everything else, so drawn last its hidden fragments fail
-    // the depth test before they are shaded; the picture is the same.
+    // Every object of Objects, in order; the sky boxes last when SkyDrawnLast.
+    void RenderObjects();
+    // The same, as `camera` sees it; each object keeps that camera.
+    void RenderObjects(const std::shared_ptr<Camera>& camera);
+    // Every label of Labels, in order; scenes draw them last.
+    void RenderLabels();
+    // Objects in list order with the sky boxes moved to the end.
     std::vector<std::shared_ptr<RenderedObject>> SkyLast() const;
 
     std::shared_ptr<Shader> CreateSkyboxShader() const;
     std::shared_ptr<Shader> CreateBlinnPhongRimShader() const;
+    // The height-and-slope textured, lit terrain shader; register it with Lights.
+    std::shared_ptr<Shader> CreateTerrainShader() const;
 
     std::shared_ptr<Camera> MainCamera;
     std::shared_ptr<Renderer> SceneRenderer;
@@ -72,12 +98,25 @@ public:
     std::shared_ptr<LightManager> Lights;
     std::vector<std::shared_ptr<RenderedObject>> Objects;
     std::vector<std::shared_ptr<TextLabel>> Labels;
+    // Set by scenes whose objects are all opaque. The sky stands beyond
+    // everything else, so drawn last its hidden fragments fail the depth test
+    // before they are shaded, and the picture is the same. Scenes with blended
+    // objects keep list order: those must be drawn over the sky.
+    bool SkyDrawnLast = false;
 
 protected:
     // Restarts DeltaTime measurement at the end of a long Init.
     void RestampClock() { SceneRenderer->Tick(); }
+    // The gun, scaled to 50, at `position`, seen by MainCamera; not in Objects.
+    std::shared_ptr<Model> MakeGun(const std::shared_ptr<Shader>& shader, glm::vec3 position) const;
+    // MakeGun, appended to Objects.
+    std::shared_ptr<Model> CreateGun(const std::shared_ptr<Shader>& shader, glm::vec3 position);
+    // The 3 x 3 wall of rim-lit spheres (radius 10, space and bird textures) at
+    // x, y in {-100, 0, 100}, z = -100, each started at a random whole-degree
+    // angle, plus a tenth at the camera's start (0, 0, 100); all in Objects.
+    std::vector<std::shared_ptr<Sphere>> CreateSphereWall(const std::shared_ptr<Shader>& rimShader);
     // Adds the six-face mountain sky, scaled to 2000, to Objects.
-    std::shared_ptr<class Skybox> CreateMountainSkybox(const std::shared_ptr<Shader>& skyboxShader);
+    std::shared_ptr<Skybox> CreateMountainSkybox(const std::shared_ptr<Shader>& skyboxShader);
     // Keeps the sky centred on the camera and turns it slowly (0.005 rad/s).
     void FollowCamera(RenderedObject& skybox) const;
     // Moves each camera standing over the loaded terrain below its surface, or
@@ -88,3 +127,7 @@ protected:
 
 // Adds `step` to an angle, wrapping results below 0 by a full turn.
 float WrappedAngle(float angle, float step);
+
+// The generated 512 x 512 noise terrain of the noise, shadow, deferred and
+// frame-buffer scenes: 5 units per sample step, sample 0 at -500.
+HeightMapInfo PerlinTerrainInfo(const std::string& path);

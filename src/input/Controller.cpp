@@ -9,6 +9,7 @@
 #include "app/Scene.h"
 #include "scenes/SceneA02S03.h"
 #include "scenes/SceneA03S04.h"
+#include "scenes/SceneFactory.h"
 
 CallbackRegistry<GLFWwindow*, int, int, int, int> KeyCallbacks;
 CallbackRegistry<GLFWwindow*, double, double> CursorPosCallbacks;
@@ -72,16 +73,16 @@ glm::vec3 FlyOffset(const FlyKeys& keys, float deltaTime, const glm::vec3& front
 }
 
 int SceneKeyToApply(unsigned heldDigits, unsigned tappedDigits) {
-    const unsigned digits = (heldDigits | tappedDigits) & 0x3FFu;
-    for (int i = 0; i <= 9; ++i)
-        if (digits & (1u << i)) return i;
+    const unsigned digits = heldDigits | tappedDigits;
+    for (const SceneEntry& scene : SceneTable())
+        if (digits & (1u << scene.Id)) return scene.Id;
     return -1;
 }
 
 void DemoController::Update(float deltaTime) {
     unsigned heldDigits = 0;
-    for (int i = 0; i <= 9; ++i)
-        if (glfwGetKey(MainWindow, GLFW_KEY_0 + i) == GLFW_PRESS) heldDigits |= 1u << i;
+    for (const SceneEntry& scene : SceneTable())
+        if (glfwGetKey(MainWindow, scene.Key) == GLFW_PRESS) heldDigits |= 1u << scene.Id;
     const int scene = SceneKeyToApply(heldDigits, TappedDigits);
     TappedDigits = 0;
     if (scene >= 0) {
@@ -97,10 +98,11 @@ void DemoController::Update(float deltaTime) {
 
 void DemoController::OnKey(GLFWwindow* window, int key, int, int action, int) {
     if (action != GLFW_PRESS) return;
-    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) {
-        TappedDigits |= 1u << (key - GLFW_KEY_0);
-        return;
-    }
+    for (const SceneEntry& scene : SceneTable())
+        if (key == scene.Key) {
+            TappedDigits |= 1u << scene.Id;
+            return;
+        }
     switch (key) {
         case GLFW_KEY_ESCAPE:
             glfwSetWindowShouldClose(window, GLFW_TRUE);

@@ -32,14 +32,16 @@ public:
 
     bool Wireframe = false;
     bool CursorVisible = false;
-    // Digits pressed since the last Update (bit i for digit i). A tap shorter
-    // than a frame is released before Update polls the keys; remembering the
-    // press keeps it from being lost on slow frames.
+    // Scene keys pressed since the last Update (bit i for the key of scene i,
+    // which is the digit i in the scene table). A tap shorter than a frame
+    // is released before Update polls the keys; remembering the press keeps
+    // it from being lost on slow frames.
     unsigned TappedDigits = 0;
 };
 
-// The scene a frame switches to: the lowest digit either held now or tapped
-// since the last frame (bit i of each mask stands for digit i), or -1.
+// The scene a frame switches to: the lowest id whose key is either held now or
+// tapped since the last frame (bit i of each mask stands for scene i), or -1.
+// Bits past the last scene of the table are ignored.
 int SceneKeyToApply(unsigned heldDigits, unsigned tappedDigits);
 
 // Registries from a weakly held controller to its handler; entries whose

@@ -12,12 +12,10 @@ void SceneA01S01::Init() {
     RimShader = CreateBlinnPhongRimShader();
     OutlineShader = std::make_shared<Shader>("Resources/Shaders/StencilOutline.vs", "Resources/Shaders/PlainRed.fs");
 
-    Gun = std::make_shared<Model>(MainCamera, RimShader, "Resources/Models/Flintlock/", "Gun.obj");
-    Gun->Transform->Position = glm::vec3(-50.0f, 50.0f, -50.0f);
-    Gun->Transform->Scale = glm::vec3(50.0f);
+    Gun = MakeGun(RimShader, glm::vec3(-50.0f, 50.0f, -50.0f));
 
     Sky = CreateMountainSkybox(SkyboxShader);
-    CreateLabel("Scene 1", {0, 48}, {-900.0f, -500.0f});
+    CreateTitle("Scene 1");
     Lights->AddShader(RimShader);
     RestampClock();
 }
@@ -26,7 +24,7 @@ void SceneA01S01::Update() {
     Scene::Update();
     FollowCamera(*Sky);
     Gun->Transform->RotationAxis = glm::vec3(0.0f, 1.0f, 0.0f);
-    Gun->Transform->RotationAngle = SceneRenderer->CurrentTime * 0.017453292f * 60.0f;
+    Gun->Transform->RotationAngle = SceneRenderer->CurrentTime * DegToRad * 60.0f;
     Lights->UpdateShaders();
 }
 
@@ -56,7 +54,7 @@ void SceneA01S01::Render() {
     glStencilMask(0xFF);  // so the frame's stencil clear works again
     glUseProgram(0);
 
-    for (const auto& object : Objects) object->Render();
+    RenderObjects();
     glDisable(GL_SCISSOR_TEST);
-    for (const auto& label : Labels) label->Draw();
+    RenderLabels();
 }

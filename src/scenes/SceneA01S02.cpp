@@ -6,7 +6,7 @@
 
 void SceneA01S02::Init() {
     Scene::Init();
-    TerrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
+    TerrainShader = CreateTerrainShader();
     SkyboxShader = CreateSkyboxShader();
     Sky = CreateMountainSkybox(SkyboxShader);
 
@@ -20,7 +20,7 @@ void SceneA01S02::Init() {
     info.CellSpacing = 1.0f;
     if (Terrain->Load(info)) {
         Terrain->Transform->Position = glm::vec3(0.0f, -200.0f, 0.0f);
-        CreateLabel("Scene 2", {0, 48}, {-900.0f, -500.0f});
+        CreateTitle("Scene 2");
         Lights->AddShader(TerrainShader);
     }
     // The clock is not re-stamped: the first DeltaTime includes the loading.

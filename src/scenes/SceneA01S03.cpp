@@ -4,7 +4,6 @@
 
 #include "gpu/Shader.h"
 #include "mesh/Skybox.h"
-#include "scenes/PerlinTerrain.h"
 #include "terrain/FileManager.h"
 #include "terrain/HeightMap.h"
 #include "terrain/PerlinNoise.h"
@@ -18,7 +17,7 @@ std::string SeedName(std::int32_t seed) { return std::to_string(seed); }
 
 void SceneA01S03::Init() {
     Scene::Init();
-    TerrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
+    TerrainShader = CreateTerrainShader();
     SkyboxShader = CreateSkyboxShader();
     GradientShader = std::make_shared<Shader>("Resources/Shaders/Default.vs", "Resources/Shaders/GradientColoring.fs");
     Files = std::make_shared<FileManager>();
@@ -36,7 +35,7 @@ void SceneA01S03::Init() {
     Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
     if (Terrain->Load(PerlinTerrainInfo("Resources/Textures/Generated/PerlinMap.raw"))) {
         Terrain->Transform->Position = glm::vec3(0.0f, -500.0f, 0.0f);
-        CreateLabel("Scene 3", {0, 48}, {-900.0f, -500.0f});
+        CreateTitle("Scene 3");
         Lights->AddShader(TerrainShader);
     }
     // The clock is not re-stamped: the first DeltaTime includes generation and writing.
@@ -52,8 +51,6 @@ void SceneA01S03::Render() {
     RenderContents();
     // Half a turn about y shows the image from behind as well (back faces are
     // culled). The angle is kept within one turn so it never loses precision.
-    constexpr float Pi = 3.1415927f;
-    constexpr float TwoPi = 6.2831855f;
     float angle = Quad->Transform->RotationAngle + Pi;
     if (angle >= TwoPi) angle -= TwoPi;
     Quad->Transform->RotationAngle = angle;

@@ -5,7 +5,6 @@
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
-#include "scenes/SceneKit.h"
 
 void SceneA01S04::Init() {
     Scene::Init();
@@ -16,16 +15,13 @@ void SceneA01S04::Init() {
     Texture3DShaderC = std::make_shared<Shader>("Resources/Shaders/NoLight.vs", "Resources/Shaders/Texture3D.fs");
 
     Sky = CreateMountainSkybox(SkyboxShader);
-    Spheres = CreateSphereWall(*this, RimShader);
+    Spheres = CreateSphereWall(RimShader);
 
-    const std::string folder = "Resources/Models/Flintlock/";
-    LitGun = CreateObject<Model>(MainCamera, RimShader, folder, "Gun.obj");
-    LitGun->Transform->Position = glm::vec3(-50.0f, 50.0f, -50.0f);
-    LitGun->Transform->Scale = glm::vec3(50.0f);
+    LitGun = CreateGun(RimShader, glm::vec3(-50.0f, 50.0f, -50.0f));
 
     const glm::vec3 base = LitGun->Transform->Position;
     auto make3DGun = [&](const std::shared_ptr<Shader>& shader, bool checker, float dx) {
-        auto gun = CreateObject<Model_Tex3D>(MainCamera, shader, folder, "Gun.obj", checker);
+        auto gun = CreateObject<Model_Tex3D>(MainCamera, shader, GunModelFolder, GunModelFile, checker);
         gun->Transform->Scale = glm::vec3(50.0f);
         gun->Transform->Position = glm::vec3(base.x + dx, base.y - 50.0f, base.z);
         return gun;
@@ -34,7 +30,7 @@ void SceneA01S04::Init() {
     GunB = make3DGun(Texture3DShaderB, false, 0.0f);
     GunC = make3DGun(Texture3DShaderC, true, 100.0f);
 
-    CreateLabel("Scene 4", {0, 48}, {-900.0f, -500.0f});
+    CreateTitle("Scene 4");
     Lights->AddShader(RimShader);
     RestampClock();
 }
@@ -43,11 +39,11 @@ void SceneA01S04::Update() {
     Scene::Update();
     const float dt = SceneRenderer->DeltaTime;
     FollowCamera(*Sky);
-    LitGun->Transform->RotationAngle += dt * 60.0f * 0.017453292f;
+    LitGun->Transform->RotationAngle += dt * 60.0f * DegToRad;
     Texture3DShaderB->Use();
     Texture3DShaderB->SetFloat("Scaler", SceneRenderer->CurrentTime / 10.0f);
     glUseProgram(0);
-    for (const auto& sphere : Spheres) sphere->Transform->RotationAngle += dt * 60.0f * 0.017453292f;
+    for (const auto& sphere : Spheres) sphere->Transform->RotationAngle += dt * 60.0f * DegToRad;
     Lights->UpdateShaders();
 }
 
@@ -55,9 +51,9 @@ void SceneA01S04::Render() {
     RimShader->Use();
     RimShader->SetInt("enableFog", 1);
     Sky->SetFog(true);
-    for (const auto& object : Objects) object->Render();
+    RenderObjects();
     RimShader->Use();
     RimShader->SetInt("enableFog", 0);
     Sky->SetFog(false);
-    for (const auto& label : Labels) label->Draw();
+    RenderLabels();
 }

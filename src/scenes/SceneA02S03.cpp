@@ -6,7 +6,6 @@
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
-#include "scenes/PerlinTerrain.h"
 #include "terrain/HeightMap.h"
 
 namespace {
@@ -17,9 +16,10 @@ std::shared_ptr<Shader> EffectShader(const std::string& fragment) {
 
 void SceneA02S03::Init() {
     Scene::Init();
+    SkyDrawnLast = true;  // every object is opaque
     auto skyboxShader = CreateSkyboxShader();
     RimShader = CreateBlinnPhongRimShader();
-    TerrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
+    TerrainShader = CreateTerrainShader();
     TextureShader = EffectShader("Texture.fs");
     InvertShader = EffectShader("TextureInvert.fs");
     GreyscaleShader = EffectShader("TextureGreyscale.fs");
@@ -29,7 +29,7 @@ void SceneA02S03::Init() {
     Effects = {TextureShader, InvertShader, GreyscaleShader, RainShader, ScanlineShader, ChromaticAberrationShader};
 
     Sky = CreateMountainSkybox(skyboxShader);
-    CreateLabel("Demo 2, Scene 3: Frame Buffer", {0, 48}, {-900.0f, -500.0f});
+    CreateTitle("Demo 2, Scene 3: Frame Buffer");
 
     ScreenBuffer = std::make_shared<Framebuffer>(GL_COLOR_ATTACHMENT0);
     ScreenBuffer->AttachRenderbuffer(GL_DEPTH24_STENCIL8);
@@ -37,9 +37,7 @@ void SceneA02S03::Init() {
     ScreenCamera = std::make_shared<Camera>();
     ScreenCamera->Transform->Position = glm::vec3(0.0f, 0.0f, 200.0f);
 
-    Gun = CreateObject<Model>(MainCamera, RimShader, "Resources/Models/Flintlock/", "Gun.obj");
-    Gun->Transform->Position = glm::vec3(50.0f, 20.0f, 50.0f);
-    Gun->Transform->Scale = glm::vec3(50.0f);
+    Gun = CreateGun(RimShader, glm::vec3(50.0f, 20.0f, 50.0f));
 
     Ball = CreateObject<Sphere>(MainCamera, RimShader, 10.0f, 20);
     Ball->AddTexture("Resources/Textures/space.jpg", 0);
@@ -69,8 +67,8 @@ void SceneA02S03::Init() {
 void SceneA02S03::Update() {
     Scene::Update();
     const float dt = SceneRenderer->DeltaTime;
-    Gun->Transform->RotationAngle = WrappedAngle(Gun->Transform->RotationAngle, dt * 60.0f * 0.017453292f);
-    Ball->Transform->RotationAngle = WrappedAngle(Ball->Transform->RotationAngle, dt * -60.0f * 0.017453292f);
+    Gun->Transform->RotationAngle = WrappedAngle(Gun->Transform->RotationAngle, dt * 60.0f * DegToRad);
+    Ball->Transform->RotationAngle = WrappedAngle(Ball->Transform->RotationAngle, dt * -60.0f * DegToRad);
     ScreenCamera->UpdateMatrices();
     FollowCamera(*Sky);
     for (const auto& shader : {RainShader, ChromaticAberrationShader, ScanlineShader}) {
@@ -83,19 +81,13 @@ void SceneA02S03::Update() {
 void SceneA02S03::Render() {
     ScreenBuffer->Bind();
     ScreenBuffer->Clear();
-    for (const auto& object : SkyLast()) {
-        object->SetCamera(ScreenCamera);
-        object->Render();
-    }
+    RenderObjects(ScreenCamera);
     ScreenBuffer->Unbind();
 
     if (ScreenQuad) ScreenQuad->Render();
 
-    for (const auto& object : SkyLast()) {
-        object->SetCamera(MainCamera);
-        object->Render();
-    }
-    for (const auto& label : Labels) label->Draw();
+    RenderObjects(MainCamera);
+    RenderLabels();
 }
 
 void SceneA02S03::CycleEffect() {

@@ -8,7 +8,6 @@
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
-#include "scenes/PerlinTerrain.h"
 #include "terrain/HeightMap.h"
 
 namespace {
@@ -57,21 +56,20 @@ glm::mat4 SceneA03S01::LightProjection() {
 
 void SceneA03S01::Init() {
     Scene::Init();
+    SkyDrawnLast = true;  // every object is opaque
     MainCamera->Transform->Position = StartPose.Eye;
     MainCamera->Front = glm::normalize(StartPose.Target - StartPose.Eye);
 
     auto skyboxShader = CreateSkyboxShader();
     RimShader = CreateBlinnPhongRimShader();
-    TerrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
+    TerrainShader = CreateTerrainShader();
     ShadowShader = std::make_shared<Shader>("Resources/Shaders/ShadowMap.vs", "Resources/Shaders/ShadowMap.fs");
 
     Sky = CreateMountainSkybox(skyboxShader);
-    CreateLabel("Demo 3, Scene 1: Shadow Mapping", {0, 48}, {-900.0f, -500.0f});
+    CreateTitle("Demo 3, Scene 1: Shadow Mapping");
     Shadows = std::make_shared<ShadowMap>();
 
-    Gun = CreateObject<Model>(MainCamera, RimShader, "Resources/Models/Flintlock/", "Gun.obj");
-    Gun->Transform->Position = glm::vec3(50.0f, 20.0f, 50.0f);
-    Gun->Transform->Scale = glm::vec3(50.0f);
+    Gun = CreateGun(RimShader, glm::vec3(50.0f, 20.0f, 50.0f));
 
     Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
     if (Terrain->Load(PerlinTerrainInfo(TerrainFile))) {
@@ -86,7 +84,7 @@ void SceneA03S01::Update() {
     Scene::Update();
     const float dt = SceneRenderer->DeltaTime;
     FollowCamera(*Sky);
-    Gun->Transform->RotationAngle = WrappedAngle(Gun->Transform->RotationAngle, dt * 60.0f * 0.017453292f);
+    Gun->Transform->RotationAngle = WrappedAngle(Gun->Transform->RotationAngle, dt * 60.0f * DegToRad);
     LightSpaceMatrix = LightProjection() * Lights->GetLightView(Lights->DirLight.Direction);
     Lights->UpdateShaders();
 }
@@ -113,14 +111,11 @@ void SceneA03S01::Render() {
     }
     glUseProgram(0);
     Shadows->TargetTexture->Bind(ShadowMapUnit);
-    for (const auto& object : SkyLast()) {
-        object->SetCamera(MainCamera);
-        object->Render();
-    }
+    RenderObjects(MainCamera);
     // Release the shadow map's unit (Unbind acts on the active unit) and go back to unit 0.
     glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
     Shadows->TargetTexture->Unbind();
     glActiveTexture(GL_TEXTURE0);
 
-    for (const auto& label : Labels) label->Draw();
+    RenderLabels();
 }

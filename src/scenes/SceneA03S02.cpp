@@ -8,7 +8,7 @@
 void SceneA03S02::Init() {
     Scene::Init();
     Sky = CreateMountainSkybox(CreateSkyboxShader());
-    CreateLabel("Demo 3, Scene 2: CPU Particles", {0, 48}, {-900.0f, -500.0f});
+    CreateTitle("Demo 3, Scene 2: CPU Particles");
     ParticleShader = std::make_shared<Shader>(
         ShaderCombo::VertexGeometryFragment,
         std::vector<std::string>{"Resources/Shaders/Particle.vs", "Resources/Shaders/Particle.gs",
@@ -35,8 +35,8 @@ void SceneA03S02::Update() {
 }
 
 void SceneA03S02::Render() {
-    for (const auto& object : Objects) object->Render();
+    RenderObjects();
     Snow->Draw();
     Fire->Draw();
-    for (const auto& label : Labels) label->Draw();
+    RenderLabels();
 }

@@ -8,7 +8,7 @@
 void SceneA03S03::Init() {
     Scene::Init();
     Sky = CreateMountainSkybox(CreateSkyboxShader());
-    CreateLabel("Demo 3, Scene 3: GPU Particles", {0, 48}, {-900.0f, -500.0f});
+    CreateTitle("Demo 3, Scene 3: GPU Particles");
     ComputeShader =
         std::make_shared<Shader>(ShaderCombo::Compute, std::vector<std::string>{"Resources/Shaders/Particle.cs"});
     RenderShader = std::make_shared<Shader>(
@@ -27,8 +27,8 @@ void SceneA03S03::Update() {
 }
 
 void SceneA03S03::Render() {
-    for (const auto& object : Objects) object->Render();
+    RenderObjects();
     Particles->Simulate();
     Particles->Draw();
-    for (const auto& label : Labels) label->Draw();
+    RenderLabels();
 }

@@ -8,7 +8,6 @@
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
-#include "scenes/PerlinTerrain.h"
 #include "terrain/HeightMap.h"
 
 namespace {
@@ -70,8 +69,9 @@ PositionBox TerrainPositionBox(const std::vector<float>& heights, const HeightMa
 
 void SceneA03S04::Init() {
     Scene::Init();
+    SkyDrawnLast = true;  // every object is opaque
     Sky = CreateMountainSkybox(CreateSkyboxShader());
-    CreateLabel("Demo 3, Scene 4: Deferred Rendering", {0, 48}, {-900.0f, -500.0f});
+    CreateTitle("Demo 3, Scene 4: Deferred Rendering");
     GBuffer = std::make_shared<GeometryBuffer>(1920, 1080);
     DeferredShader = std::make_shared<Shader>(
         ShaderCombo::VertexFragment,
@@ -82,13 +82,10 @@ void SceneA03S04::Init() {
     BuildViews();
 
     for (int x = 0; x <= 300; x += 100)
-        for (int z = 0; z <= 300; z += 100) {
-            auto gun = CreateObject<Model>(MainCamera, RimShader, "Resources/Models/Flintlock/", "Gun.obj");
-            gun->Transform->Position = glm::vec3(static_cast<float>(x), 0.0f, static_cast<float>(z));
-            gun->Transform->Scale = glm::vec3(50.0f);
-        }
+        for (int z = 0; z <= 300; z += 100)
+            CreateGun(RimShader, glm::vec3(static_cast<float>(x), 0.0f, static_cast<float>(z)));
 
-    auto terrainShader = std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/Terrain.fs");
+    auto terrainShader = CreateTerrainShader();
     Terrain = CreateObject<HeightMap>(MainCamera, terrainShader);
     const HeightMapInfo terrainInfo = PerlinTerrainInfo(TerrainFile);
     if (Terrain->Load(terrainInfo)) {
@@ -144,7 +141,7 @@ void SceneA03S04::Render() {
     const DeferredView view = CurrentView();
     switch (view) {
         case DeferredView::Forward:
-            for (const auto& object : SkyLast()) object->Render();
+            RenderObjects();
             break;
         case DeferredView::Lighting:
             // Only the sky is drawn forward; the lighting pass fills in every surface.

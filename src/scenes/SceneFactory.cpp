@@ -1,5 +1,8 @@
 #include "scenes/SceneFactory.h"
 
+#include <array>
+#include <vector>
+
 #include "scenes/SceneA01S01.h"
 #include "scenes/SceneA01S02.h"
 #include "scenes/SceneA01S03.h"
@@ -11,18 +14,56 @@
 #include "scenes/SceneA03S04.h"
 #include "scenes/SceneTesting.h"
 
+namespace {
+
+template <typename T>
+std::shared_ptr<Scene> Make() {
+    return std::make_shared<T>();
+}
+
+// clang-format off
+constexpr std::array Table{
+    SceneEntry{0, '0', "SceneTesting", "Test bench: lit and textured primitives, a texture-mixing shader, marquee and pulsing labels", Make<SceneTesting>},
+    SceneEntry{1, '1', "SceneA03S01", "Shadow mapping: a depth pass from the directional light before the lit pass", Make<SceneA03S01>},
+    SceneEntry{2, '2', "SceneA03S02", "CPU particles: fire and snowfall, billboarded by a geometry shader", Make<SceneA03S02>},
+    SceneEntry{3, '3', "SceneA03S03", "GPU particles: 1,280,000 particles moved by a compute shader", Make<SceneA03S03>},
+    SceneEntry{4, '4', "SceneA03S04", "Deferred rendering into a G-buffer, with views of its targets", Make<SceneA03S04>},
+    SceneEntry{5, '5', "SceneA02S03", "Frame-buffer post-processing with six effects cycled by Tab", Make<SceneA02S03>},
+    SceneEntry{6, '6', "SceneA01S01", "Blinn-Phong with rim light and a stencil-buffer outline, scissored", Make<SceneA01S01>},
+    SceneEntry{7, '7', "SceneA01S02", "Terrain from a RAW height file, textured by height", Make<SceneA01S02>},
+    SceneEntry{8, '8', "SceneA01S03", "Value noise made at start, written as RAW and JPEG, shown as image and terrain", Make<SceneA01S03>},
+    SceneEntry{9, '9', "SceneA01S04", "3D textures, fog and animated lit spheres", Make<SceneA01S04>},
+};
+// clang-format on
+
+constexpr bool IdsRunFromZero() {
+    for (size_t i = 0; i < Table.size(); ++i)
+        if (Table[i].Id != static_cast<int>(i)) return false;
+    return true;
+}
+static_assert(IdsRunFromZero(), "scene table rows must be sorted by id, from 0 without gaps");
+static_assert(Table.size() <= 32, "scene keys are kept as bits of one unsigned");
+static_assert(StartSceneId < static_cast<int>(Table.size()));
+
+}  // namespace
+
+std::span<const SceneEntry> SceneTable() { return Table; }
+
+int SceneCount() { return static_cast<int>(Table.size()); }
+
+const SceneEntry* FindScene(int id) {
+    if (id < 0 || id >= SceneCount()) return nullptr;
+    return &Table[static_cast<size_t>(id)];
+}
+
 std::shared_ptr<Scene> MakeScene(int id) {
-    switch (id) {
-        case 0: return std::make_shared<SceneTesting>();
-        case 1: return std::make_shared<SceneA03S01>();
-        case 2: return std::make_shared<SceneA03S02>();
-        case 3: return std::make_shared<SceneA03S03>();
-        case 4: return std::make_shared<SceneA03S04>();
-        case 5: return std::make_shared<SceneA02S03>();
-        case 6: return std::make_shared<SceneA01S01>();
-        case 7: return std::make_shared<SceneA01S02>();
-        case 8: return std::make_shared<SceneA01S03>();
-        case 9: return std::make_shared<SceneA01S04>();
-        default: return nullptr;
-    }
+    const SceneEntry* entry = FindScene(id);
+    return entry ? entry->Make() : nullptr;
+}
+
+std::vector<int> SceneTour() {
+    std::vector<int> tour;
+    for (int id = StartSceneId; id < SceneCount(); ++id) tour.push_back(id);
+    for (int id = 0; id < StartSceneId; ++id) tour.push_back(id);
+    return tour;
 }

@@ -7,11 +7,6 @@
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
-#include "scenes/SceneKit.h"
-
-namespace {
-constexpr float DegToRad = 0.017453292f;
-}
 
 BouncyPlacement PlaceBouncy(float time, const glm::vec4& bounds) {
     const float s = 1.0f + 0.25f * std::cos(3.0f * time);
@@ -34,7 +29,7 @@ void SceneTesting::Init() {
     MixShader = std::make_shared<Shader>("Resources/Shaders/ClipSpace.vs", "Resources/Shaders/TextureMix.fs");
 
     Sky = CreateMountainSkybox(SkyboxShader);
-    Spheres = CreateSphereWall(*this, RimShader);
+    Spheres = CreateSphereWall(RimShader);
     TenthSphere = Spheres.back();
 
     BlueCube = CreateObject<Cube>(MainCamera, BlueShader);
@@ -44,9 +39,7 @@ void SceneTesting::Init() {
     RedCube->Transform->Scale = glm::vec3(5.0f);
     RedCube->Transform->Position = glm::vec3(-200.0f, -100.0f, -200.0f);
 
-    Gun = CreateObject<Model>(MainCamera, RimShader, "Resources/Models/Flintlock/", "Gun.obj");
-    Gun->Transform->Position = glm::vec3(-50.0f, 50.0f, -50.0f);
-    Gun->Transform->Scale = glm::vec3(50.0f);
+    Gun = CreateGun(RimShader, glm::vec3(-50.0f, 50.0f, -50.0f));
 
     MixPyramid = CreateObject<Pyramid>(MainCamera, MixShader);
     MixPyramid->AddTexture("Resources/Textures/space.jpg", 0);
@@ -60,7 +53,7 @@ void SceneTesting::Init() {
     Lights->AddPointLight({100.0f, 100.0f, 100.0f}, {0.0f, 0.0f, 1.0f}, 0.1f, 1.0f);
 
     const glm::ivec2 size{0, 48};
-    CreateLabel("Testing Scene", size, {-900.0f, -500.0f});
+    CreateTitle("Testing Scene");
     auto placed = [&](const std::string& text, glm::vec2 position) {
         auto label = CreateLabel(text, size, {100.0f, 100.0f});
         label->Position = position;

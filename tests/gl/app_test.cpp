@@ -2,22 +2,24 @@
 
 #include <GLFW/glfw3.h>
 
+#include <string>
+#include <typeinfo>
+
 #include "GlTestEnvironment.h"
+#include "SceneFixture.h"
 #include "app/App.h"
+#include "app/Overlay.h"
 #include "app/Scene.h"
+#include "scenes/SceneFactory.h"
 #include "scenes/SceneA03S02.h"
 #include "scenes/SceneA03S03.h"
 
 namespace {
 
-class SceneSwitching : public ::testing::Test {
-protected:
-    void SetUp() override { ResetSceneGlobals(); }
-    void TearDown() override { ResetSceneGlobals(); }
-};
+using SceneSwitching = SceneSwitch;
 
 TEST_F(SceneSwitching, FirstCallSwitchesEvenToSceneZeroAndSetsTheId) {
-    ASSERT_EQ(CurrentSceneId, 10);
+    ASSERT_EQ(CurrentSceneId, SceneCount()) << "one past the last id: no scene shown yet";
     ChangeScene(0);
     EXPECT_EQ(CurrentSceneId, 0);
     ASSERT_NE(CurrentScene, nullptr);
@@ -28,7 +30,7 @@ TEST_F(SceneSwitching, SameIdAndOutOfRangeIdsChangeNothing) {
     ChangeScene(2);
     const std::shared_ptr<Scene> shown = CurrentScene;
     shown->MainCamera->Transform->Position.x = 42.0f;
-    for (int id : {2, -1, 10, 11, -2147483647 - 1}) {
+    for (int id : {2, -1, SceneCount(), SceneCount() + 1, -2147483647 - 1}) {
         ChangeScene(id);
         EXPECT_EQ(CurrentScene, shown) << id;
         EXPECT_EQ(CurrentSceneId, 2) << id;
@@ -52,13 +54,42 @@ TEST_F(SceneSwitching, OldSceneLivesUntilTheFrameReleasesIt) {
 }
 
 TEST_F(SceneSwitching, EverySceneIdBuildsItsClassAndBindsItsController) {
-    for (int id = 0; id <= 9; ++id) {
-        ChangeScene(id);
-        ASSERT_EQ(CurrentSceneId, id);
-        EXPECT_EQ(KeyCallbacks.count(CurrentScene->InputController), 1u) << id;
+    for (const SceneEntry& row : SceneTable()) {
+        ChangeScene(row.Id);
+        ASSERT_EQ(CurrentSceneId, row.Id);
+        // Mangled names hold the class name as written ("11SceneTesting").
+        EXPECT_NE(std::string(typeid(*CurrentScene).name()).find(row.ClassName), std::string::npos)
+            << row.Id << " built " << typeid(*CurrentScene).name();
+        EXPECT_EQ(KeyCallbacks.count(CurrentScene->InputController), 1u) << row.Id;
+        EXPECT_NE(SceneTitle(CurrentScene->Labels), "") << row.Id << " has no title at the title position";
         RunFrame();
     }
 }
+
+// The title each scene shows: fixed texts, kept exactly.
+struct TitleCase {
+    int Id;
+    const char* Title;
+};
+
+class SceneTitles : public SceneSwitching, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(SceneTitles, SceneShowsItsTitle) {
+    ChangeScene(GetParam().Id);
+    ASSERT_EQ(CurrentSceneId, GetParam().Id);
+    EXPECT_EQ(SceneTitle(CurrentScene->Labels), GetParam().Title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneTitles,
+                         ::testing::Values(TitleCase{0, "Testing Scene"},
+                                           TitleCase{1, "Demo 3, Scene 1: Shadow Mapping"},
+                                           TitleCase{2, "Demo 3, Scene 2: CPU Particles"},
+                                           TitleCase{3, "Demo 3, Scene 3: GPU Particles"},
+                                           TitleCase{4, "Demo 3, Scene 4: Deferred Rendering"},
+                                           TitleCase{5, "Demo 2, Scene 3: Frame Buffer"},
+                                           TitleCase{6, "Scene 1"}, TitleCase{7, "Scene 2"},
+                                           TitleCase{8, "Scene 3"}, TitleCase{9, "Scene 4"}),
+                         [](const auto& info) { return "Scene" + std::to_string(info.param.Id); });
 
 TEST_F(SceneSwitching, ADigitTappedBetweenFramesSwitchesOnTheNextFrame) {
     ChangeScene(2);

@@ -60,6 +60,13 @@ Damage Truncated(std::string file, size_t bytes = 0) {
         WriteFile(r / file, all.substr(0, bytes ? bytes : all.size() / 2));
     };
 }
+// All but the last `bytes` bytes: a file that ends before its closing lines.
+Damage CutShort(std::string file, size_t bytes) {
+    return [file, bytes](const fs::path& r) {
+        const std::string all = ReadFile(r / file);
+        WriteFile(r / file, all.substr(0, all.size() > bytes ? all.size() - bytes : 0));
+    };
+}
 // As many random bytes as the file had (fixed seed: every run is the same).
 Damage Random(std::string file) {
     return [file](const fs::path& r) {
@@ -135,7 +142,7 @@ std::vector<BadInput> Cases() {
         {"VertexShaderMissing", Missing("Shaders/Skybox.vs"), {7},
          {"^" + compile + "Skybox.vs\n", "OpenGL error: GL_INVALID_VALUE"}},
         {"FragmentShaderEmpty", Empty("Shaders/Text.fs"), {7}, {compile + "Text.fs"}},
-        {"FragmentShaderTruncated", Truncated("Shaders/Terrain.fs"), {7}, {compile + "Terrain.fs"}},
+        {"FragmentShaderTruncated", CutShort("Shaders/Terrain.fs", 2), {7}, {compile + "Terrain.fs"}},
         {"VertexShaderRandom", Random("Shaders/Default.vs"), {5}, {compile + "Default.vs"}},
         {"GeometryShaderRandom", Random("Shaders/Particle.gs"), {2}, {compile + "Particle.gs"}},
         {"ComputeShaderTruncated", Truncated("Shaders/Particle.cs"), {3}, {compile + "Particle.cs"}},

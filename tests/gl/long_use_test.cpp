@@ -12,6 +12,7 @@
 
 #include "GlTestEnvironment.h"
 #include "app/App.h"
+#include "scenes/SceneFactory.h"
 
 namespace fs = std::filesystem;
 
@@ -101,12 +102,12 @@ struct TourWorkspace {
     fs::path Previous, Root;
 };
 
-// Tours scenes 1-9 then 0 through ChangeScene, drawing one frame in each (the
+// Tours every scene of the table, from the start scene on, through ChangeScene, drawing one frame in each (the
 // frame in which the previous scene is released). One frame per scene keeps
 // ten tours affordable on a software renderer; building and releasing the
 // scenes is what could leak.
 void Tour() {
-    for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) {
+    for (int id : SceneTour()) {
         ChangeScene(id);
         RunFrame();
     }

@@ -16,12 +16,6 @@
 
 namespace {
 
-GLint Integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 // An opaque white 16 x 16 sprite, so drawn particles show as bright pixels.
 std::shared_ptr<Texture> WhiteSprite() {
     const std::string path = "/tmp/renderdemo-test-white-sprite.png";
@@ -113,7 +107,7 @@ TEST(CpuParticleSystem, UpdateUploadsThePositionsAndSetsTheCameraPosition) {
         ASSERT_EQ(fire.Positions[i], fire.Particles[i].Position) << i;
     }
     EXPECT_GT(uploaded[0].y, 0.0f) << "rising";
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(shader->Program)) << "left current";
+    EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(shader->Program)) << "left current";
     glm::vec3 cameraPos(0.0f);
     glGetUniformfv(shader->Program, glGetUniformLocation(shader->Program, "CameraPos"), &cameraPos.x);
     EXPECT_EQ(cameraPos, glm::vec3(4.0f, 5.0f, 6.0f));
@@ -139,9 +133,9 @@ TEST(CpuParticleSystem, DrawShowsSpritesAndRestoresDepthWritesAndCulling) {
         EXPECT_EQ(depthMask, GL_TRUE) << cullingOff;
         EXPECT_TRUE(glIsEnabled(GL_BLEND)) << cullingOff;
         EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << cullingOff;
-        EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0) << cullingOff;
-        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0) << "the sprite texture is unbound";
-        EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
+        EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0) << cullingOff;
+        EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), 0) << "the sprite texture is unbound";
+        EXPECT_EQ(GlInteger(GL_VERTEX_ARRAY_BINDING), 0);
     }
 }
 
@@ -258,10 +252,10 @@ protected:
     }
 
     static void ExpectUnbound() {
-        EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
-        EXPECT_EQ(Integer(GL_SHADER_STORAGE_BUFFER_BINDING), 0);
-        EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), 0);
-        EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
+        EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0);
+        EXPECT_EQ(GlInteger(GL_SHADER_STORAGE_BUFFER_BINDING), 0);
+        EXPECT_EQ(GlInteger(GL_ARRAY_BUFFER_BINDING), 0);
+        EXPECT_EQ(GlInteger(GL_VERTEX_ARRAY_BINDING), 0);
     }
 
     static inline std::shared_ptr<Camera> camera;
@@ -329,7 +323,7 @@ TEST_F(GpuParticles, SimulateAdvancesAgesAndRespawnsEveryParticle) {
     };
 
     system->Simulate();  // no time step yet
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0);
     EXPECT_LT(check(0.0f, "zero step"), ParticleSystem_GPU::ParticleCount / 1000) << "only those born without life restart";
 
     SetUp();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scenes/SceneFactory.h"
+
 // Runs the real program as a child process, in cases that end before or at
 // the window: the command line, the resource root and start-up failures.
 
@@ -69,7 +71,7 @@ struct OptionCase {
     const char* Name;
     const char* Args;
     int Code;
-    const char* FirstLine;  // first line of standard output (exit 0) or standard error (otherwise)
+    std::string FirstLine;  // first line of standard output (exit 0) or standard error (otherwise)
 };
 
 class CommandLineExit : public ::testing::TestWithParam<OptionCase> {};
@@ -92,7 +94,8 @@ const OptionCase Options[] = {
     {"Help", "--help", 0, "Usage: renderdemo [--scene N] [--resources DIR]"},
     {"Version", "--version", 0, "renderdemo 1.0.0"},
     {"UnknownOption", "--fullscreen", 2, "renderdemo: unknown option '--fullscreen'"},
-    {"SceneOutOfRange", "--scene 12", 2, "renderdemo: --scene expects a scene id 0-9, got '12'"},
+    {"SceneOutOfRange", "--scene 12", 2,
+     "renderdemo: --scene expects a scene id 0-" + std::to_string(SceneCount() - 1) + ", got '12'"},
     {"FramesWithoutBenchmark", "--frames 3", 2, "renderdemo: --frames, --scenes and --csv need --benchmark"},
 };
 

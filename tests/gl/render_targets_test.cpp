@@ -9,12 +9,6 @@
 
 namespace {
 
-GLint Integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 GLint AttachmentParameter(GLenum attachment, GLenum parameter) {
     GLint value = 0;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, parameter, &value);
@@ -31,9 +25,9 @@ GLint LevelParameter(GLuint texture, GLenum parameter) {
 
 // Nothing left bound by a constructor: frame buffer 0, and texture 0 on the active unit.
 void ExpectDefaultBindings(const std::string& what) {
-    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0) << what;
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0) << what;
-    EXPECT_EQ(Integer(GL_RENDERBUFFER_BINDING), 0) << what;
+    EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING), 0) << what;
+    EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), 0) << what;
+    EXPECT_EQ(GlInteger(GL_RENDERBUFFER_BINDING), 0) << what;
 }
 
 TEST(FramebufferSetup, ColourAndDepthTargetsAreCompleteAndLeaveNothingBound) {
@@ -56,8 +50,8 @@ TEST(FramebufferSetup, ColourAndDepthTargetsAreCompleteAndLeaveNothingBound) {
     EXPECT_EQ(AttachmentParameter(GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
               static_cast<GLint>(shadow.TargetTexture->Id));
     EXPECT_EQ(AttachmentParameter(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
-    EXPECT_EQ(Integer(GL_DRAW_BUFFER), GL_NONE);
-    EXPECT_EQ(Integer(GL_READ_BUFFER), GL_NONE);
+    EXPECT_EQ(GlInteger(GL_DRAW_BUFFER), GL_NONE);
+    EXPECT_EQ(GlInteger(GL_READ_BUFFER), GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     struct Expect {
@@ -157,11 +151,11 @@ TEST(TargetUse, ClearResetsWhatItsMaskNamesToOpaqueBlack) {
     Framebuffer target(GL_COLOR_ATTACHMENT0);
     target.AttachRenderbuffer(GL_DEPTH24_STENCIL8);
     target.Bind();
-    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id));
-    EXPECT_EQ(Integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id));
-    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(target.TargetTexture->Id));
-    EXPECT_EQ(Integer(GL_RENDERBUFFER_BINDING), static_cast<GLint>(target.AttachedRenderbuffer->Id));
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id));
+    EXPECT_EQ(GlInteger(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id));
+    EXPECT_EQ(GlInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(target.TargetTexture->Id));
+    EXPECT_EQ(GlInteger(GL_RENDERBUFFER_BINDING), static_cast<GLint>(target.AttachedRenderbuffer->Id));
 
     Scribble();
     target.Clear();
@@ -179,15 +173,15 @@ TEST(TargetUse, ClearResetsWhatItsMaskNamesToOpaqueBlack) {
     EXPECT_EQ(clearColour, (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
 
     target.Unbind();
-    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
-    EXPECT_EQ(Integer(GL_RENDERBUFFER_BINDING), 0);
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(GlInteger(GL_RENDERBUFFER_BINDING), 0);
+    EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), 0);
 }
 
 TEST(TargetUse, ShadowMapClearResetsItsDepthTexture) {
     ShadowMap shadow;
     shadow.Bind();
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(shadow.TargetTexture->Id));
+    EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(shadow.TargetTexture->Id));
     glClearDepth(0.25);
     glClear(GL_DEPTH_BUFFER_BIT);
     glClearDepth(1.0);
@@ -246,14 +240,14 @@ TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, gBuffer.Id);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    for (GLenum i = 0; i < 3; ++i) EXPECT_EQ(Integer(GL_DRAW_BUFFER0 + i), static_cast<GLint>(GL_COLOR_ATTACHMENT0 + i));
+    for (GLenum i = 0; i < 3; ++i) EXPECT_EQ(GlInteger(GL_DRAW_BUFFER0 + i), static_cast<GLint>(GL_COLOR_ATTACHMENT0 + i));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     Shader mrt(WriteShader("mrt.vs", MrtVertex), WriteShader("mrt.fs", MrtFragment));
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     gBuffer.Bind();
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(gBuffer.DepthTexture->Id)) << "depth bound last";
+    EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(gBuffer.DepthTexture->Id)) << "depth bound last";
     gBuffer.Clear();
     mrt.Use();
     glBindVertexArray(vao);
@@ -263,7 +257,7 @@ TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
     glBindVertexArray(0);
     glUseProgram(0);
     gBuffer.Unbind();
-    EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING), 0);
 
     EXPECT_EQ(Texel(gBuffer.ColorTextures[0]->Id, 10, 10, 64), (std::array<float, 4>{1.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(Texel(gBuffer.ColorTextures[1]->Id, 10, 10, 64), (std::array<float, 4>{0.0f, 2.5f, 0.0f, 1.0f}))

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Random.h"
 #include "app/Scene.h"
@@ -460,11 +461,7 @@ double Mean(const std::vector<int>& a, const std::vector<int>& b, F f) {
 void EveryEffectChangesTheQuadAsItShould(Scene& base, const Frame& frame) {
     auto& scene = static_cast<SceneA02S03&>(base);
     EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
-    GLint framebuffer = -1, program = -1;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    EXPECT_EQ(framebuffer, 0) << "back on the window after the frame";
-    EXPECT_EQ(program, 0);
+    ExpectBackOnTheWindow("after the frame");
     for (const auto& object : scene.Objects) EXPECT_EQ(object->ObjectCamera, scene.MainCamera);
     ASSERT_EQ(scene.EffectIndex, 0) << "the start view shows the plain copy";
 
@@ -506,9 +503,7 @@ void OutlineHugsTheGunInsideTheScissorBand(Scene& base, const Frame& frame) {
     EXPECT_EQ(scene.Objects.size(), 1u) << "only the sky is in the object list";
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
-    GLint writeMask = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
-    EXPECT_EQ(writeMask & 0xFF, 0xFF) << "the next frame's stencil clear must work";
+    EXPECT_EQ(GlInteger(GL_STENCIL_WRITEMASK) & 0xFF, 0xFF) << "the next frame's stencil clear must work";
 
     // Outside the band only the title (bottom left) may be drawn.
     for (int y : {0, 20, 99, 980, 1040, 1079})

@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
+#include "scenes/SceneFactory.h"
 
 namespace {
 
@@ -133,10 +134,16 @@ glm::mat4 UniformMat4(const Shader& shader, const std::string& name) {
     return value;
 }
 
+GLint GlInteger(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 void ResetSceneGlobals() {
     RetiredScene.reset();
     CurrentScene.reset();
-    CurrentSceneId = 10;
+    CurrentSceneId = SceneCount();  // as at start: no scene shown yet
 }
 
 int main(int argc, char** argv) {

@@ -29,6 +29,9 @@ private:
     size_t Start;
 };
 
+// The one value glGetIntegerv gives for `name` (a binding, a mask, a mode).
+GLint GlInteger(GLenum name);
+
 // RGBA bytes of the default framebuffer, bottom row first.
 std::vector<unsigned char> ReadFramePixels();
 

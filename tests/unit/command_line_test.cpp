@@ -18,7 +18,7 @@ struct ParseCase {
     std::string ResourcesDir = "";
     bool Benchmark = false;
     int Frames = 10;
-    std::vector<int> Scenes{1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+    std::vector<int> Scenes = SceneTour();
     std::string Csv = "benchmark.csv";
     std::string ErrorPart = "";  // text the one-line error must contain
 };
@@ -66,7 +66,8 @@ const ParseCase Cases[] = {
     {"UnknownShortOption", {"-x"}, A::Error, 1, "", false, 10, {}, "", "unknown option '-x'"},
     {"PositionalArgument", {"4"}, A::Error, 1, "", false, 10, {}, "", "unexpected argument '4'"},
     {"SceneMissingValue", {"--scene"}, A::Error, 1, "", false, 10, {}, "", "--scene needs a value"},
-    {"SceneTen", {"--scene", "10"}, A::Error, 1, "", false, 10, {}, "", "'10'"},
+    {"ScenePastTheTable", {"--scene", std::to_string(SceneCount())}, A::Error, 1, "", false, 10, {}, "",
+     "'" + std::to_string(SceneCount()) + "'"},
     {"SceneNegative", {"--scene", "-1"}, A::Error, 1, "", false, 10, {}, "", "'-1'"},
     {"ScenePlusSign", {"--scene", "+3"}, A::Error, 1, "", false, 10, {}, "", "'+3'"},
     {"SceneTrailingText", {"--scene", "3x"}, A::Error, 1, "", false, 10, {}, "", "'3x'"},
@@ -123,7 +124,8 @@ const ReportCase Reports[] = {
     {"HelpListsOptionsAndKeys", {"--help"}, 0, "--benchmark [--frames N] [--scenes 1,4,3] [--csv FILE]", ""},
     {"HelpListsEscape", {"--help"}, 0, "Escape       quit", ""},
     {"Version", {"--version"}, 0, "renderdemo 1.", ""},
-    {"ErrorFirstLineThenUsage", {"--scene", "x"}, 2, "", "renderdemo: --scene expects a scene id 0-9, got 'x'\nUsage:"},
+    {"ErrorFirstLineThenUsage", {"--scene", "x"}, 2, "",
+     "renderdemo: --scene expects a scene id 0-" + std::to_string(SceneCount() - 1) + ", got 'x'\nUsage:"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actions, ReportCommandLineTest, ::testing::ValuesIn(Reports),

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/Controller.h"
+#include "scenes/SceneFactory.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Digits, SceneKeys,
                                            SceneKeyCase{"tapped_only", 0u, 1u << 9, 9},
                                            SceneKeyCase{"tap_below_held", 1u << 5, 1u << 2, 2},
                                            SceneKeyCase{"held_below_tap", 1u << 0, 1u << 8, 0},
-                                           SceneKeyCase{"bits_above_nine_ignored", 1u << 10, 1u << 31, -1}),
+                                           SceneKeyCase{"bits_past_the_table_ignored", 1u << SceneCount(), 1u << 31, -1}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SceneKeys, OnlyDigitPressesAreRemembered) {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "GlTestEnvironment.h"
+#include "SceneFixture.h"
 #include "Workspace.h"
 #include "app/App.h"
 #include "gpu/Shader.h"
@@ -20,15 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 std::vector<unsigned char> ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool Registered(const LightManager& lights, const std::shared_ptr<Shader>& shader) {
-    return std::any_of(lights.Shaders.begin(), lights.Shaders.end(),
-                       [&](const std::weak_ptr<Shader>& entry) { return entry.lock() == shader; });
 }
 
 // RGBA of a square region (left, bottom, size in pixels) of a bottom-up frame.
@@ -40,18 +35,15 @@ std::vector<int> Region(const std::vector<unsigned char>& frame, int left, int b
     return out;
 }
 
-class SceneA01S03Test : public ::testing::Test {
+class NoiseTerrainScene : public SceneSwitch {
 protected:
-    void SetUp() override { ResetSceneGlobals(); }
-    void TearDown() override { ResetSceneGlobals(); }
-
     SceneA01S03& Enter() {
         ChangeScene(8);
         return *std::static_pointer_cast<SceneA01S03>(CurrentScene);
     }
 };
 
-TEST_F(SceneA01S03Test, WritesTheClockSeededMapAndShowsIt) {
+TEST_F(NoiseTerrainScene, WritesTheClockSeededMapAndShowsIt) {
     const Workspace workspace("scene_a01s03_writes", true);
     const std::int32_t before = static_cast<std::int32_t>(std::time(nullptr));
     SceneA01S03& scene = Enter();
@@ -98,7 +90,7 @@ TEST_F(SceneA01S03Test, WritesTheClockSeededMapAndShowsIt) {
     EXPECT_TRUE(Registered(*scene.Lights, scene.TerrainShader));
 }
 
-TEST_F(SceneA01S03Test, QuadShowsTheSameImageFromBothSides) {
+TEST_F(NoiseTerrainScene, QuadShowsTheSameImageFromBothSides) {
     const Workspace workspace("scene_a01s03_sides", true);
     SceneA01S03& scene = Enter();
     RunFrame();
@@ -125,7 +117,7 @@ TEST_F(SceneA01S03Test, QuadShowsTheSameImageFromBothSides) {
     EXPECT_GT(*high - *low, 40) << "the quad shows no image";
 }
 
-TEST_F(SceneA01S03Test, WithoutTheGeneratedFolderNothingIsWrittenAndTheTerrainIsSkipped) {
+TEST_F(NoiseTerrainScene, WithoutTheGeneratedFolderNothingIsWrittenAndTheTerrainIsSkipped) {
     const Workspace workspace("scene_a01s03_unwritable", false);
     ExpectGlErrors textureErrors;  // the missing image is the texture loader's to report
     testing::internal::CaptureStdout();

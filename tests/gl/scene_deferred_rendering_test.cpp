@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <functional>
 #include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "GlTestEnvironment.h"
+#include "SceneFixture.h"
 #include "app/App.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "mesh/Mesh.h"
+#include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "scenes/SceneA03S04.h"
 #include "terrain/HeightMap.h"
@@ -516,5 +519,84 @@ INSTANTIATE_TEST_SUITE_P(
                                         });
                                     }}),
     [](const ::testing::TestParamInfo<LightingFault>& row) { return std::string(row.param.Name); });
+
+// ---- What the scene builds, its passes, and what it releases ----
+
+// The GL objects the scene's own targets hold.
+OwnedGl Owned(const SceneA03S04& scene) { return {{scene.GBuffer->Id}, {}, {}, {}}; }
+
+
+using DeferredScene = SceneTest<SceneA03S04>;
+
+TEST_F(DeferredScene, SkyThenSixteenGunsInGridOrderThenTerrainWithABluePointLight) {
+    ASSERT_EQ(scene->Objects.size(), 18u);
+    EXPECT_EQ(scene->Objects[0], scene->Sky);
+    size_t k = 1;
+    for (float x : {0.0f, 100.0f, 200.0f, 300.0f})
+        for (float z : {0.0f, 100.0f, 200.0f, 300.0f}) {
+            const auto& gun = scene->Objects[k++];
+            ASSERT_NE(std::dynamic_pointer_cast<Model>(gun), nullptr) << k;
+            EXPECT_EQ(gun->Transform->Position, glm::vec3(x, 0.0f, z)) << k;
+            EXPECT_EQ(gun->Transform->RotationAngle, 0.0f);
+            EXPECT_EQ(gun->ObjectShader, scene->RimShader);
+        }
+    EXPECT_EQ(scene->Objects[17], scene->Terrain);
+    EXPECT_EQ(scene->Terrain->Transform->Position, glm::vec3(100.0f, -200.0f, 100.0f));
+
+    ASSERT_EQ(scene->Lights->LightCount, 1);
+    ASSERT_NE(scene->Lights->PointLights[0], nullptr);
+    EXPECT_EQ(scene->Lights->PointLights[0]->Position, glm::vec3(100.0f));
+    EXPECT_EQ(scene->Lights->PointLights[0]->Color, glm::vec3(0.0f, 0.0f, 1.0f));
+    ASSERT_EQ(scene->Lights->Shaders.size(), 3u) << "rim, terrain and deferred lighting; never the deferred shader";
+    EXPECT_EQ(scene->Lights->Shaders[0].lock(), scene->RimShader);
+    EXPECT_EQ(scene->Lights->Shaders[2].lock(), scene->LightingShader);
+}
+
+TEST_F(DeferredScene, GeometryPassFillsTheGBufferThenTheWorldIsDrawnToTheWindow) {
+    scene->Update();
+    EXPECT_EQ(UniformInt(*scene->RimShader, "LightCount"), 1);
+    glm::vec3 colour(-1.0f);
+    glGetUniformfv(scene->RimShader->Program, glGetUniformLocation(scene->RimShader->Program, "PointLights[0].Color"),
+                   glm::value_ptr(colour));
+    EXPECT_EQ(colour, glm::vec3(0.0f, 0.0f, 1.0f));
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene->Render();
+    ExpectBackOnTheWindow("after the frame");
+
+    std::vector<float> normals(1920 * 1080 * 4), albedo(1920 * 1080 * 4);
+    glBindTexture(GL_TEXTURE_2D, scene->GBuffer->ColorTextures[1]->Id);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, normals.data());
+    glBindTexture(GL_TEXTURE_2D, scene->GBuffer->ColorTextures[2]->Id);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, albedo.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    size_t surfaces = 0, coloured = 0;
+    for (size_t i = 0; i < normals.size(); i += 4) {
+        const float length = std::sqrt(normals[i] * normals[i] + normals[i + 1] * normals[i + 1] +
+                                       normals[i + 2] * normals[i + 2]);
+        if (length > 0.0f) {
+            ++surfaces;
+            ASSERT_NEAR(length, 1.0f, 1e-2f) << "unit normals";
+        }
+        coloured += albedo[i] + albedo[i + 1] + albedo[i + 2] > 0.0f;
+    }
+    EXPECT_GT(surfaces, 10000u) << "guns and terrain";
+    EXPECT_LT(surfaces, 1920u * 1080u) << "the sky has no surface normal";
+    EXPECT_GT(coloured, 10000u);
+
+    const std::vector<unsigned char> frame = ReadFramePixels();
+    const size_t centre = 4 * (540 * 1920 + 960);
+    EXPECT_GT(frame[centre] + frame[centre + 1] + frame[centre + 2], 0) << "the forward pass reaches the window";
+}
+
+TEST(DeferredSceneWithoutTerrain, AddsNoLightRegistersNothingAndReleasesItsGBuffer) {
+    auto scene = BuildScene<SceneA03S04>(MissingTerrain);
+    EXPECT_EQ(scene->Lights->LightCount, 0);
+    EXPECT_TRUE(scene->Lights->Shaders.empty());
+    EXPECT_EQ(scene->Objects.size(), 18u);
+
+    ExpectReleasedWith(scene, Owned(*scene));
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GlTestEnvironment.h"
+#include "SceneFixture.h"
 #include "Workspace.h"
 #include "app/App.h"
 #include "gpu/Shader.h"
@@ -10,13 +11,7 @@
 #include "scenes/SceneA01S02.h"
 #include "terrain/HeightMap.h"
 
-
 namespace {
-
-bool Registered(const LightManager& lights, const std::shared_ptr<Shader>& shader) {
-    return std::any_of(lights.Shaders.begin(), lights.Shaders.end(),
-                       [&](const std::weak_ptr<Shader>& entry) { return entry.lock() == shader; });
-}
 
 // Share of the pixels of two RGBA frames that differ clearly in some channel.
 double ChangedShare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -30,31 +25,22 @@ double ChangedShare(const std::vector<unsigned char>& a, const std::vector<unsig
     return static_cast<double>(changed) / static_cast<double>(a.size() / 4);
 }
 
-
-class SceneA01S02Test : public ::testing::Test {
+class HeightMapTerrainScene : public SceneSwitch {
 protected:
-    void SetUp() override { ResetSceneGlobals(); }
-    void TearDown() override { ResetSceneGlobals(); }
-
     SceneA01S02& Enter() {
         ChangeScene(7);
         return *std::static_pointer_cast<SceneA01S02>(CurrentScene);
     }
 };
 
-TEST_F(SceneA01S02Test, InitBuildsSkyThenPlacedLitTerrain) {
+// Where the sky, the terrain and the title stand, and which shaders draw
+// them, the scene's reference picture shows (scene_promises_test.cpp).
+TEST_F(HeightMapTerrainScene, InitBuildsSkyThenLitTerrain) {
     SceneA01S02& scene = Enter();
     ASSERT_EQ(scene.Objects.size(), 2u);
-    EXPECT_EQ(scene.Objects[0], scene.Sky);
+    EXPECT_EQ(scene.Objects[0], scene.Sky) << "the sky is drawn first";
     EXPECT_EQ(scene.Objects[1], scene.Terrain);
-    EXPECT_EQ(scene.Sky->Transform->Scale, glm::vec3(2000.0f));
-    EXPECT_EQ(scene.Sky->ObjectShader->VertexPath, "Resources/Shaders/Skybox.vs");
     EXPECT_EQ(scene.Terrain->ObjectShader, scene.TerrainShader);
-    EXPECT_EQ(scene.TerrainShader->VertexPath, "Resources/Shaders/Terrain.vs");
-    EXPECT_EQ(scene.TerrainShader->FragmentPath, "Resources/Shaders/Terrain.fs");
-    EXPECT_EQ(scene.Terrain->Transform->Position, glm::vec3(0.0f, -200.0f, 0.0f));
-    ASSERT_EQ(scene.Labels.size(), 1u);
-    EXPECT_EQ(scene.Labels[0]->Text, "Scene 2");
     EXPECT_TRUE(Registered(*scene.Lights, scene.TerrainShader));
     EXPECT_EQ(scene.Lights->LightCount, 0);
 
@@ -69,7 +55,7 @@ TEST_F(SceneA01S02Test, InitBuildsSkyThenPlacedLitTerrain) {
     EXPECT_EQ(mesh->Indices->Count, 1566726u);
 }
 
-TEST_F(SceneA01S02Test, UpdateKeepsTheSkyOnTheCameraAndLightsTheTerrain) {
+TEST_F(HeightMapTerrainScene, UpdateKeepsTheSkyOnTheCameraAndLightsTheTerrain) {
     SceneA01S02& scene = Enter();
     scene.MainCamera->Transform->Position = glm::vec3(12.0f, 34.0f, 56.0f);
     RunFrame();
@@ -81,7 +67,7 @@ TEST_F(SceneA01S02Test, UpdateKeepsTheSkyOnTheCameraAndLightsTheTerrain) {
     EXPECT_EQ(glm::vec3(direction[0], direction[1], direction[2]), glm::vec3(-1.0f, -1.0f, 0.0f));
 }
 
-TEST_F(SceneA01S02Test, TerrainCoversTheGroundSeenFromAbove) {
+TEST_F(HeightMapTerrainScene, TerrainCoversTheGroundSeenFromAbove) {
     // Looking straight down from above the peaks, the terrain fills the view.
     SceneA01S02& scene = Enter();
     scene.MainCamera->Transform->Position = glm::vec3(0.0f, 400.0f, 0.0f);
@@ -95,7 +81,7 @@ TEST_F(SceneA01S02Test, TerrainCoversTheGroundSeenFromAbove) {
     EXPECT_GT(ChangedShare(withTerrain, skyOnly), 0.5);
 }
 
-TEST_F(SceneA01S02Test, MissingHeightFileLeavesOnlyTheSky) {
+TEST_F(HeightMapTerrainScene, MissingHeightFileLeavesOnlyTheSky) {
     const Workspace workspace("scene_a01s02_missing");  // every resource but the height file
 
     testing::internal::CaptureStdout();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "SceneFixture.h"
 #include "app/App.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
@@ -24,32 +25,7 @@
 
 namespace {
 
-const std::string MissingTerrain = "/tmp/renderdemo-shadow-test-no-such-terrain.raw";
-
-// A 512 x 512 height file with every sample `value`; the scenes place sample
-// v at world height v x 5 - 500 - 200.
-std::string UniformTerrain(unsigned char value) {
-    const std::string path = "/tmp/renderdemo-shadow-test-terrain-" + std::to_string(value) + ".raw";
-    const std::vector<unsigned char> samples(512 * 512, value);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(samples.data(), 1, samples.size(), file);
-    std::fclose(file);
-    return path;
-}
-
-// Builds a scene the way the switcher does (current, then Init) on the given
-// height file, with the frame clock started at 0.
-template <typename T>
-std::shared_ptr<T> BuildScene(const std::string& terrainFile) {
-    glfwSetTime(0.0);
-    auto scene = std::make_shared<T>();
-    scene->TerrainFile = terrainFile;
-    CurrentScene = scene;
-    testing::internal::CaptureStdout();
-    scene->Init();
-    testing::internal::GetCapturedStdout();
-    return scene;
-}
+// The scenes place a height sample v at world height v x 5 - 500 - 200.
 
 // Window pixel (x right, y up) where a world point appears through the camera.
 glm::ivec2 PixelOf(const Camera& camera, const glm::vec3& world) {
@@ -79,14 +55,6 @@ double MiddleBrightness(const std::vector<unsigned char>& frame) {
 }
 
 bool OnScreen(glm::ivec2 pixel) { return pixel.x >= 2 && pixel.y >= 2 && pixel.x < 1918 && pixel.y < 1078; }
-
-std::vector<float> DepthTexels(GLuint texture) {
-    std::vector<float> depths(1920 * 1080);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return depths;
-}
 
 void RenderFrame(Scene& scene) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -150,8 +118,7 @@ TEST_F(ShadowOnFlatTerrain, LitPassReadsTheDepthMapOnAUnitNoObjectUses) {
     }
     for (const auto& object : scene->Objects) EXPECT_LT(object->Textures.size(), SceneA03S01::ShadowMapUnit);
     glActiveTexture(GL_TEXTURE0 + SceneA03S01::ShadowMapUnit);
-    GLint bound = -1;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    const GLint bound = GlInteger(GL_TEXTURE_BINDING_2D);
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(bound, 0) << "released after the lit pass";
 }
@@ -329,5 +296,62 @@ INSTANTIATE_TEST_SUITE_P(
                       LiftCase{"DeferredScene", &StartPositions<SceneA03S04>},
                       LiftCase{"PostProcessSceneBothCameras", &StartPositions<SceneA02S03>}),
     [](const ::testing::TestParamInfo<LiftCase>& row) { return row.param.Name; });
+
+// ---- What the scene builds, its passes, and what it releases ----
+
+// The GL objects the scene's own targets hold.
+OwnedGl Owned(const SceneA03S01& scene) { return {{scene.Shadows->Id}, {}, {}, {}}; }
+
+
+using ShadowScene = SceneTest<SceneA03S01>;
+
+TEST_F(ShadowScene, BuildsSkyGunAndTerrainAndRegistersTheLitShaders) {
+    ASSERT_EQ(scene->Objects.size(), 3u);
+    EXPECT_EQ(scene->Objects[0], scene->Sky);
+    EXPECT_EQ(scene->Objects[1], scene->Gun);
+    EXPECT_EQ(scene->Objects[2], scene->Terrain);
+    EXPECT_EQ(scene->Gun->Transform->Position, glm::vec3(50.0f, 20.0f, 50.0f));
+    EXPECT_EQ(scene->Terrain->Transform->Position, glm::vec3(-100.0f, -200.0f, 0.0f));
+    ASSERT_EQ(scene->Lights->Shaders.size(), 2u);
+    EXPECT_EQ(scene->Lights->Shaders[0].lock(), scene->RimShader);
+    EXPECT_EQ(scene->Lights->Shaders[1].lock(), scene->TerrainShader);
+    ASSERT_EQ(scene->Labels.size(), 1u);
+}
+
+TEST_F(ShadowScene, DepthPassRunsFromTheLightBeforeTheLitPass) {
+    auto fresh = BuildScene<SceneA03S01>();
+    EXPECT_EQ(fresh->LightSpaceMatrix, glm::mat4(1.0f)) << "identity until the first Update";
+    fresh->Update();
+    EXPECT_EQ(fresh->LightSpaceMatrix,
+              SceneA03S01::LightProjection() * fresh->Lights->GetLightView(glm::vec3(-1.0f, -1.0f, 0.0f)));
+
+    // Scribble on the shadow map: the frame must clear it.
+    fresh->Shadows->Bind();
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    fresh->Shadows->Unbind();
+    fresh->Render();
+    ExpectBackOnTheWindow("after the frame");
+    size_t cleared = 0, covered = 0;
+    for (float depth : DepthTexels(fresh->Shadows->TargetTexture->Id)) {
+        ASSERT_GT(depth, 0.0f) << "nothing of the scribble is left";
+        cleared += depth == 1.0f;
+        covered += depth < 1.0f;
+    }
+    EXPECT_GT(cleared, 1000u) << "the light also sees past the terrain's edge";
+    EXPECT_GT(covered, 1000u) << "the light volume reaches the gun and the terrain";
+}
+
+TEST(ShadowSceneWithoutTerrain, RegistersNoShadersAndReleasesItsShadowMap) {
+    auto scene = BuildScene<SceneA03S01>(MissingTerrain);
+    EXPECT_EQ(scene->Objects.size(), 3u) << "the empty terrain stays in the list";
+    EXPECT_TRUE(scene->Lights->Shaders.empty());
+    scene->Update();
+    scene->Render();
+    ExpectBackOnTheWindow("without terrain");
+
+    ExpectReleasedWith(scene, Owned(*scene));
+}
 
 }  // namespace

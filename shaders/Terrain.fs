@@ -1,0 +1,31 @@
+#version 460 core
+// Five ground textures blended by height (grass, dark dirt, light dirt, snow)
+// with stone taking over on steep slopes, lit like the other lit objects:
+// Blinn-Phong from the directional light and up to four point lights plus a
+// sky fill, so slopes facing away from the sun keep their colour; optionally
+// the directional light's shadow from a shadow map (ridges shadow the ground
+// behind them).
+in vec3 WorldPos;
+in vec3 WorldNormal;
+in vec2 TexCoords;
+in float Height;
+
+out vec4 FragColor;
+
+#include "TerrainGround.glsl"
+
+#include "Lighting.glsl"
+
+#include "Shadow.glsl"
+
+void main() {
+    vec3 normal = normalize(WorldNormal);
+    vec4 ground = TerrainGround(normal);
+
+    vec3 viewDir = normalize(CameraPos - WorldPos);
+    float sunShare = ShadowFactor(WorldPos, normal, normalize(-DirLight.Direction));
+    vec3 light = DirectAndPointLight(WorldPos, normal, viewDir, ground.a, sunShare);
+    light += Fill(normal, TerrainGroundFill, TerrainSkyFill);
+
+    FragColor = vec4(Fogged(ground.rgb * light, WorldPos, TerrainHazeDensity), 1.0);
+}

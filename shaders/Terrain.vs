@@ -1,0 +1,3 @@
+#version 460 core
+// Vertex stage of the terrain grid.
+#include "WorldVertex.glsl"

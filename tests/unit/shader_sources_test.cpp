@@ -1,0 +1,72 @@
+// The shaders in shaders/ are expanded by the build into Resources/Shaders/,
+// which the program reads. An expanded file edited by hand, or left over
+// from an older source, would be what runs while the source says otherwise.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The stage files of shaders/ (parts end in .glsl).
+std::vector<std::string> ShaderSources() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("shaders")) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".vs" || extension == ".fs" || extension == ".gs" || extension == ".cs")
+            names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class ExpandedShader : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExpandedShader, IsItsSourceWithThePartsExpanded) {
+    const std::string name = GetParam();
+    const fs::path fresh = fs::temp_directory_path() / ("shader_sources_test_" + std::to_string(getpid()) + "_" + name);
+    const std::string command = std::string(RENDERDEMO_CMAKE) + " -DSOURCE=shaders/" + name + " -DOUTPUT=" +
+                                fresh.string() + " -P shaders/ExpandShader.cmake";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string expected = ReadText(fresh);
+    fs::remove(fresh);
+    EXPECT_EQ(ReadText("Resources/Shaders/" + name), expected)
+        << "Resources/Shaders/" << name << " differs from shaders/" << name
+        << " expanded: build the 'shaders' target, and make changes in shaders/";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shaders, ExpandedShader, ::testing::ValuesIn(ShaderSources()), [](const auto& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
+
+// The sky fades to the same colour as the lit objects' fog and haze, so the
+// horizon and the far ground meet; Skybox.fs keeps its own copy of it.
+TEST(FogColour, SkyMatchesTheSharedLighting) {
+    const auto fogLine = [](const std::string& text) {
+        const size_t at = text.find("const vec3 FogColor");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    const std::string shared = fogLine(ReadText("shaders/Lighting.glsl"));
+    ASSERT_FALSE(shared.empty());
+    EXPECT_EQ(fogLine(ReadText("Resources/Shaders/Skybox.fs")), shared);
+}
+
+}  // namespace
