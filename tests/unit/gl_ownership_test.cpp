@@ -8,6 +8,9 @@
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
+#include "mesh/Mesh.h"
+#include "mesh/RenderedObject.h"
+#include "particles/ParticleSystem.h"
 #include "text/TextLabel.h"
 
 namespace {
@@ -24,6 +27,8 @@ static_assert(NonCopyable<Texture> && NonCopyable<Texture2D> && NonCopyable<Cube
 static_assert(NonCopyable<Renderbuffer> && NonCopyable<Framebuffer> && NonCopyable<ShadowMap> &&
               NonCopyable<GeometryBuffer>);
 static_assert(NonCopyable<Shader> && NonCopyable<TextLabel> && NonCopyable<GlyphSet>);
+static_assert(NonCopyable<StaticMesh> && NonCopyable<RenderedObject> && NonCopyable<PSBonfire> &&
+              NonCopyable<PSSnowfall>);
 
 // Buffers and vertex arrays can live inside their users by value.
 static_assert(std::is_nothrow_move_constructible_v<VertexBuffer> && std::is_nothrow_move_assignable_v<VertexBuffer>);
