@@ -58,40 +58,39 @@ TEST_P(GlNameOwnership, EachNameIsDeletedExactlyOnce) {
     EXPECT_EQ(Deleted, GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, GlNameOwnership,
-    ::testing::Values(Ownership{"DestroyedOwner", [] { FakeName a(7); }, {7}},
-                      Ownership{"EmptyOwner", [] { FakeName a; }, {}},
-                      Ownership{"MovedFromOwnsNothing",
-                                [] {
-                                    FakeName a(7);
-                                    FakeName b(std::move(a));
-                                    EXPECT_EQ(a.Get(), 0u);
-                                    EXPECT_EQ(b.Get(), 7u);
-                                },
-                                {7}},
-                      Ownership{"MoveAssignDeletesTheOldName",
-                                [] {
-                                    FakeName a(7), b(9);
-                                    b = std::move(a);
-                                    EXPECT_EQ(Deleted, std::vector<GLuint>{9});
-                                },
-                                {9, 7}},
-                      Ownership{"SelfMoveKeepsTheName",
-                                [] {
-                                    FakeName a(7);
-                                    FakeName& alias = a;
-                                    a = std::move(alias);
-                                    EXPECT_EQ(a.Get(), 7u);
-                                },
-                                {7}},
-                      Ownership{"ResetDeletesThenOwnsTheNew",
-                                [] {
-                                    FakeName a(7);
-                                    a.Reset(8);
-                                    EXPECT_EQ(static_cast<GLuint>(a), 8u);
-                                },
-                                {7, 8}}),
-    [](const ::testing::TestParamInfo<Ownership>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, GlNameOwnership,
+                         ::testing::Values(Ownership{"DestroyedOwner", [] { FakeName a(7); }, {7}},
+                                           Ownership{"EmptyOwner", [] { FakeName a; }, {}},
+                                           Ownership{"MovedFromOwnsNothing",
+                                                     [] {
+                                                         FakeName a(7);
+                                                         FakeName b(std::move(a));
+                                                         EXPECT_EQ(a.Get(), 0u);
+                                                         EXPECT_EQ(b.Get(), 7u);
+                                                     },
+                                                     {7}},
+                                           Ownership{"MoveAssignDeletesTheOldName",
+                                                     [] {
+                                                         FakeName a(7), b(9);
+                                                         b = std::move(a);
+                                                         EXPECT_EQ(Deleted, std::vector<GLuint>{9});
+                                                     },
+                                                     {9, 7}},
+                                           Ownership{"SelfMoveKeepsTheName",
+                                                     [] {
+                                                         FakeName a(7);
+                                                         FakeName& alias = a;
+                                                         a = std::move(alias);
+                                                         EXPECT_EQ(a.Get(), 7u);
+                                                     },
+                                                     {7}},
+                                           Ownership{"ResetDeletesThenOwnsTheNew",
+                                                     [] {
+                                                         FakeName a(7);
+                                                         a.Reset(8);
+                                                         EXPECT_EQ(static_cast<GLuint>(a), 8u);
+                                                     },
+                                                     {7, 8}}),
+                         [](const ::testing::TestParamInfo<Ownership>& info) { return std::string(info.param.Name); });
 
 }  // namespace
