@@ -20,10 +20,14 @@ PFNGLDELETEPROGRAMPROC RealDeleteProgram = nullptr;
 
 int TargetIndex(GLenum target) {
     switch (target) {
-        case GL_TEXTURE_2D: return 0;
-        case GL_TEXTURE_3D: return 1;
-        case GL_TEXTURE_CUBE_MAP: return 2;
-        default: return -1;
+        case GL_TEXTURE_2D:
+            return 0;
+        case GL_TEXTURE_3D:
+            return 1;
+        case GL_TEXTURE_CUBE_MAP:
+            return 2;
+        default:
+            return -1;
     }
 }
 

@@ -40,7 +40,7 @@ struct Programs {
 struct Expected {
     GLuint Program;
     unsigned ActiveUnit;
-    unsigned Unit;     // whose GL_TEXTURE_BINDING_2D is checked
+    unsigned Unit;  // whose GL_TEXTURE_BINDING_2D is checked
     GLuint Texture;
     Rgba Colour;
 };
@@ -53,7 +53,6 @@ struct CacheCase {
     std::function<Expected(StateCache&)> Run;
 };
 void PrintTo(const CacheCase& c, std::ostream* os) { *os << c.Name; }
-
 
 class StateCache : public ::testing::TestWithParam<CacheCase> {
 protected:
@@ -108,100 +107,99 @@ TEST_P(StateCache, GlHoldsWhatTheSequenceBoundAndDrawsWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, StateCache,
-    ::testing::Values(
-        CacheCase{"TextureDeletedAndItsNameReused",
-                  [](StateCache& t) {
-                      auto red = Solid(Red);
-                      red->Bind(0);
-                      const GLuint name = red->Id;
-                      red.reset();  // GL unbinds it; the name is free again
-                      auto green = Solid(Green);
-                      EXPECT_TRUE(ReuseNames);
-                      EXPECT_EQ(green->Id, name) << "the driver is expected to hand the name out again";
-                      green->Bind(0);
-                      t.P.Sampler->Use();
-                      return Expected{t.P.Sampler->Program, 0, 0, t.Keep(std::move(green)).Id, Green};
-                  }},
-        CacheCase{"TextureDeletedOnAnInactiveUnitAndItsNameReused",
-                  [](StateCache& t) {
-                      auto red = Solid(Red);
-                      red->Bind(0);
-                      GlState::ActiveTexture(2);
-                      red.reset();
-                      auto green = Solid(Green);  // made on unit 2, left bound there
-                      green->Unbind();
-                      green->Bind(0);
-                      t.P.Sampler->Use();
-                      return Expected{t.P.Sampler->Program, 0, 0, t.Keep(std::move(green)).Id, Green};
-                  }},
-        CacheCase{"ProgramClearedWithRawGlThenUsedAgain",
-                  [](StateCache& t) {
-                      t.P.Sampler->Use();
-                      glUseProgram(0);
-                      t.P.Flat->Use();
-                      glUseProgram(0);  // as scenes do after their own passes
-                      t.P.Flat->Use();
-                      return Expected{t.P.Flat->Program, 0, 0, 0, Blue};
-                  }},
-        CacheCase{"ProgramSwitchedWithRawGlThenTheCachedOneUsed",
-                  [](StateCache& t) {
-                      t.P.Flat->Use();
-                      glUseProgram(t.P.Sampler->Program);
-                      t.P.Flat->Use();
-                      return Expected{t.P.Flat->Program, 0, 0, 0, Blue};
-                  }},
-        CacheCase{"CurrentProgramDeletedAndANewOneMade",
-                  [](StateCache& t) {
-                      t.P.Flat->Use();
-                      t.P.Flat.reset();
-                      t.P.Flat = std::make_shared<Shader>(Dir + "fullscreen.vs", Dir + "blue.fs");
-                      t.P.Flat->Use();
-                      return Expected{t.P.Flat->Program, 0, 0, 0, Blue};
-                  }},
-        CacheCase{"UnitSelectedWithRawGlThenBindThroughTheCache",
-                  [](StateCache& t) {
-                      RenderTexture& red = t.Keep(Solid(Red));
-                      red.Bind(0);
-                      glActiveTexture(GL_TEXTURE3);
-                      red.Unbind();  // unit 3 holds nothing anyway
-                      red.Bind(0);   // must select unit 0 again
-                      t.P.Sampler->Use();
-                      return Expected{t.P.Sampler->Program, 0, 0, red.Id, Red};
-                  }},
-        CacheCase{"TextureBoundWithRawGlThenInvalidated",
-                  [](StateCache& t) {
-                      RenderTexture& red = t.Keep(Solid(Red));
-                      RenderTexture& green = t.Keep(Solid(Green));
-                      red.Bind(0);
-                      glBindTexture(GL_TEXTURE_2D, green.Id);
-                      GlState::Invalidate();
-                      red.Bind(0);
-                      t.P.Sampler->Use();
-                      return Expected{t.P.Sampler->Program, 0, 0, red.Id, Red};
-                  }},
-        CacheCase{"FramebufferBoundAndUnboundThenAnObjectTexture",
-                  [](StateCache& t) {
-                      RenderTexture& red = t.Keep(Solid(Red));
-                      red.Bind(0);
-                      {
-                          Framebuffer target(GL_COLOR_ATTACHMENT0);
-                          target.Bind();  // its texture goes to unit 0
-                          target.Unbind();
-                      }
-                      red.Bind(0);
-                      t.P.Sampler->Use();
-                      return Expected{t.P.Sampler->Program, 0, 0, red.Id, Red};
-                  }},
-        CacheCase{"UnbindThroughTheCacheAfterARawBind",
-                  [](StateCache& t) {
-                      RenderTexture& red = t.Keep(Solid(Red));
-                      red.Unbind();
-                      glBindTexture(GL_TEXTURE_2D, red.Id);
-                      GlState::Invalidate();
-                      red.Unbind();  // must reach GL: nothing is sampled
-                      t.P.Sampler->Use();
-                      return Expected{t.P.Sampler->Program, 0, 0, 0, Black};
-                  }}),
+    ::testing::Values(CacheCase{"TextureDeletedAndItsNameReused",
+                                [](StateCache& t) {
+                                    auto red = Solid(Red);
+                                    red->Bind(0);
+                                    const GLuint name = red->Id;
+                                    red.reset();  // GL unbinds it; the name is free again
+                                    auto green = Solid(Green);
+                                    EXPECT_TRUE(ReuseNames);
+                                    EXPECT_EQ(green->Id, name) << "the driver is expected to hand the name out again";
+                                    green->Bind(0);
+                                    t.P.Sampler->Use();
+                                    return Expected{t.P.Sampler->Program, 0, 0, t.Keep(std::move(green)).Id, Green};
+                                }},
+                      CacheCase{"TextureDeletedOnAnInactiveUnitAndItsNameReused",
+                                [](StateCache& t) {
+                                    auto red = Solid(Red);
+                                    red->Bind(0);
+                                    GlState::ActiveTexture(2);
+                                    red.reset();
+                                    auto green = Solid(Green);  // made on unit 2, left bound there
+                                    green->Unbind();
+                                    green->Bind(0);
+                                    t.P.Sampler->Use();
+                                    return Expected{t.P.Sampler->Program, 0, 0, t.Keep(std::move(green)).Id, Green};
+                                }},
+                      CacheCase{"ProgramClearedWithRawGlThenUsedAgain",
+                                [](StateCache& t) {
+                                    t.P.Sampler->Use();
+                                    glUseProgram(0);
+                                    t.P.Flat->Use();
+                                    glUseProgram(0);  // as scenes do after their own passes
+                                    t.P.Flat->Use();
+                                    return Expected{t.P.Flat->Program, 0, 0, 0, Blue};
+                                }},
+                      CacheCase{"ProgramSwitchedWithRawGlThenTheCachedOneUsed",
+                                [](StateCache& t) {
+                                    t.P.Flat->Use();
+                                    glUseProgram(t.P.Sampler->Program);
+                                    t.P.Flat->Use();
+                                    return Expected{t.P.Flat->Program, 0, 0, 0, Blue};
+                                }},
+                      CacheCase{"CurrentProgramDeletedAndANewOneMade",
+                                [](StateCache& t) {
+                                    t.P.Flat->Use();
+                                    t.P.Flat.reset();
+                                    t.P.Flat = std::make_shared<Shader>(Dir + "fullscreen.vs", Dir + "blue.fs");
+                                    t.P.Flat->Use();
+                                    return Expected{t.P.Flat->Program, 0, 0, 0, Blue};
+                                }},
+                      CacheCase{"UnitSelectedWithRawGlThenBindThroughTheCache",
+                                [](StateCache& t) {
+                                    RenderTexture& red = t.Keep(Solid(Red));
+                                    red.Bind(0);
+                                    glActiveTexture(GL_TEXTURE3);
+                                    red.Unbind();  // unit 3 holds nothing anyway
+                                    red.Bind(0);   // must select unit 0 again
+                                    t.P.Sampler->Use();
+                                    return Expected{t.P.Sampler->Program, 0, 0, red.Id, Red};
+                                }},
+                      CacheCase{"TextureBoundWithRawGlThenInvalidated",
+                                [](StateCache& t) {
+                                    RenderTexture& red = t.Keep(Solid(Red));
+                                    RenderTexture& green = t.Keep(Solid(Green));
+                                    red.Bind(0);
+                                    glBindTexture(GL_TEXTURE_2D, green.Id);
+                                    GlState::Invalidate();
+                                    red.Bind(0);
+                                    t.P.Sampler->Use();
+                                    return Expected{t.P.Sampler->Program, 0, 0, red.Id, Red};
+                                }},
+                      CacheCase{"FramebufferBoundAndUnboundThenAnObjectTexture",
+                                [](StateCache& t) {
+                                    RenderTexture& red = t.Keep(Solid(Red));
+                                    red.Bind(0);
+                                    {
+                                        Framebuffer target(GL_COLOR_ATTACHMENT0);
+                                        target.Bind();  // its texture goes to unit 0
+                                        target.Unbind();
+                                    }
+                                    red.Bind(0);
+                                    t.P.Sampler->Use();
+                                    return Expected{t.P.Sampler->Program, 0, 0, red.Id, Red};
+                                }},
+                      CacheCase{"UnbindThroughTheCacheAfterARawBind",
+                                [](StateCache& t) {
+                                    RenderTexture& red = t.Keep(Solid(Red));
+                                    red.Unbind();
+                                    glBindTexture(GL_TEXTURE_2D, red.Id);
+                                    GlState::Invalidate();
+                                    red.Unbind();  // must reach GL: nothing is sampled
+                                    t.P.Sampler->Use();
+                                    return Expected{t.P.Sampler->Program, 0, 0, 0, Black};
+                                }}),
     [](const ::testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.Name); });
 
 // The cache's point: binds that would not change GL do not reach it.

@@ -8,6 +8,9 @@
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
+#include "mesh/Mesh.h"
+#include "mesh/RenderedObject.h"
+#include "particles/ParticleSystem.h"
 #include "text/TextLabel.h"
 
 namespace {
@@ -24,6 +27,8 @@ static_assert(NonCopyable<Texture> && NonCopyable<Texture2D> && NonCopyable<Cube
 static_assert(NonCopyable<Renderbuffer> && NonCopyable<Framebuffer> && NonCopyable<ShadowMap> &&
               NonCopyable<GeometryBuffer>);
 static_assert(NonCopyable<Shader> && NonCopyable<TextLabel> && NonCopyable<GlyphSet>);
+static_assert(NonCopyable<StaticMesh> && NonCopyable<RenderedObject> && NonCopyable<PSBonfire> &&
+              NonCopyable<PSSnowfall>);
 
 // Buffers and vertex arrays can live inside their users by value.
 static_assert(std::is_nothrow_move_constructible_v<VertexBuffer> && std::is_nothrow_move_assignable_v<VertexBuffer>);
@@ -53,40 +58,39 @@ TEST_P(GlNameOwnership, EachNameIsDeletedExactlyOnce) {
     EXPECT_EQ(Deleted, GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, GlNameOwnership,
-    ::testing::Values(Ownership{"DestroyedOwner", [] { FakeName a(7); }, {7}},
-                      Ownership{"EmptyOwner", [] { FakeName a; }, {}},
-                      Ownership{"MovedFromOwnsNothing",
-                                [] {
-                                    FakeName a(7);
-                                    FakeName b(std::move(a));
-                                    EXPECT_EQ(a.Get(), 0u);
-                                    EXPECT_EQ(b.Get(), 7u);
-                                },
-                                {7}},
-                      Ownership{"MoveAssignDeletesTheOldName",
-                                [] {
-                                    FakeName a(7), b(9);
-                                    b = std::move(a);
-                                    EXPECT_EQ(Deleted, std::vector<GLuint>{9});
-                                },
-                                {9, 7}},
-                      Ownership{"SelfMoveKeepsTheName",
-                                [] {
-                                    FakeName a(7);
-                                    FakeName& alias = a;
-                                    a = std::move(alias);
-                                    EXPECT_EQ(a.Get(), 7u);
-                                },
-                                {7}},
-                      Ownership{"ResetDeletesThenOwnsTheNew",
-                                [] {
-                                    FakeName a(7);
-                                    a.Reset(8);
-                                    EXPECT_EQ(static_cast<GLuint>(a), 8u);
-                                },
-                                {7, 8}}),
-    [](const ::testing::TestParamInfo<Ownership>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, GlNameOwnership,
+                         ::testing::Values(Ownership{"DestroyedOwner", [] { FakeName a(7); }, {7}},
+                                           Ownership{"EmptyOwner", [] { FakeName a; }, {}},
+                                           Ownership{"MovedFromOwnsNothing",
+                                                     [] {
+                                                         FakeName a(7);
+                                                         FakeName b(std::move(a));
+                                                         EXPECT_EQ(a.Get(), 0u);
+                                                         EXPECT_EQ(b.Get(), 7u);
+                                                     },
+                                                     {7}},
+                                           Ownership{"MoveAssignDeletesTheOldName",
+                                                     [] {
+                                                         FakeName a(7), b(9);
+                                                         b = std::move(a);
+                                                         EXPECT_EQ(Deleted, std::vector<GLuint>{9});
+                                                     },
+                                                     {9, 7}},
+                                           Ownership{"SelfMoveKeepsTheName",
+                                                     [] {
+                                                         FakeName a(7);
+                                                         FakeName& alias = a;
+                                                         a = std::move(alias);
+                                                         EXPECT_EQ(a.Get(), 7u);
+                                                     },
+                                                     {7}},
+                                           Ownership{"ResetDeletesThenOwnsTheNew",
+                                                     [] {
+                                                         FakeName a(7);
+                                                         a.Reset(8);
+                                                         EXPECT_EQ(static_cast<GLuint>(a), 8u);
+                                                     },
+                                                     {7, 8}}),
+                         [](const ::testing::TestParamInfo<Ownership>& info) { return std::string(info.param.Name); });
 
 }  // namespace
