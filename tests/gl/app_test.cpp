@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneTitles,
                                            TitleCase{5, "Demo 2, Scene 3: Frame Buffer"},
                                            TitleCase{6, "Scene 1"}, TitleCase{7, "Scene 2"},
                                            TitleCase{8, "Scene 3"}, TitleCase{9, "Scene 4"}),
-                         [](const auto& info) { return "Scene" + std::to_string(info.param.Id); });
+                         [](const auto& row) { return "Scene" + std::to_string(row.param.Id); });
 
 TEST_F(SceneSwitching, ADigitTappedBetweenFramesSwitchesOnTheNextFrame) {
     ChangeScene(2);

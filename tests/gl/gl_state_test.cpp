@@ -89,11 +89,8 @@ public:
     std::vector<std::unique_ptr<RenderTexture>> Kept;
 };
 
-GLuint GetInt(GLenum what) {
-    GLint value = -1;
-    glGetIntegerv(what, &value);
-    return static_cast<GLuint>(value);
-}
+// GL's answer as an unsigned value, comparable with names and units.
+GLuint GetInt(GLenum what) { return static_cast<GLuint>(GlInteger(what)); }
 
 TEST_P(StateCache, GlHoldsWhatTheSequenceBoundAndDrawsWithIt) {
     const Expected expected = GetParam().Run(*this);
@@ -108,7 +105,7 @@ TEST_P(StateCache, GlHoldsWhatTheSequenceBoundAndDrawsWithIt) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, StateCache,
     ::testing::Values(CacheCase{"TextureDeletedAndItsNameReused",
-                                [](StateCache& t) {
+                                [](StateCache& fixture) {
                                     auto red = Solid(Red);
                                     red->Bind(0);
                                     const GLuint name = red->Id;
@@ -117,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     EXPECT_TRUE(ReuseNames);
                                     EXPECT_EQ(green->Id, name) << "the driver is expected to hand the name out again";
                                     green->Bind(0);
-                                    t.P.Sampler->Use();
-                                    return Expected{t.P.Sampler->Program, 0, 0, t.Keep(std::move(green)).Id, Green};
+                                    fixture.P.Sampler->Use();
+                                    return Expected{fixture.P.Sampler->Program, 0, 0, fixture.Keep(std::move(green)).Id, Green};
                                 }},
                       CacheCase{"TextureDeletedOnAnInactiveUnitAndItsNameReused",
-                                [](StateCache& t) {
+                                [](StateCache& fixture) {
                                     auto red = Solid(Red);
                                     red->Bind(0);
                                     GlState::ActiveTexture(2);
@@ -129,57 +126,57 @@ INSTANTIATE_TEST_SUITE_P(
                                     auto green = Solid(Green);  // made on unit 2, left bound there
                                     green->Unbind();
                                     green->Bind(0);
-                                    t.P.Sampler->Use();
-                                    return Expected{t.P.Sampler->Program, 0, 0, t.Keep(std::move(green)).Id, Green};
+                                    fixture.P.Sampler->Use();
+                                    return Expected{fixture.P.Sampler->Program, 0, 0, fixture.Keep(std::move(green)).Id, Green};
                                 }},
                       CacheCase{"ProgramClearedWithRawGlThenUsedAgain",
-                                [](StateCache& t) {
-                                    t.P.Sampler->Use();
+                                [](StateCache& fixture) {
+                                    fixture.P.Sampler->Use();
                                     glUseProgram(0);
-                                    t.P.Flat->Use();
+                                    fixture.P.Flat->Use();
                                     glUseProgram(0);  // as scenes do after their own passes
-                                    t.P.Flat->Use();
-                                    return Expected{t.P.Flat->Program, 0, 0, 0, Blue};
+                                    fixture.P.Flat->Use();
+                                    return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
                                 }},
                       CacheCase{"ProgramSwitchedWithRawGlThenTheCachedOneUsed",
-                                [](StateCache& t) {
-                                    t.P.Flat->Use();
-                                    glUseProgram(t.P.Sampler->Program);
-                                    t.P.Flat->Use();
-                                    return Expected{t.P.Flat->Program, 0, 0, 0, Blue};
+                                [](StateCache& fixture) {
+                                    fixture.P.Flat->Use();
+                                    glUseProgram(fixture.P.Sampler->Program);
+                                    fixture.P.Flat->Use();
+                                    return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
                                 }},
                       CacheCase{"CurrentProgramDeletedAndANewOneMade",
-                                [](StateCache& t) {
-                                    t.P.Flat->Use();
-                                    t.P.Flat.reset();
-                                    t.P.Flat = std::make_shared<Shader>(Dir + "fullscreen.vs", Dir + "blue.fs");
-                                    t.P.Flat->Use();
-                                    return Expected{t.P.Flat->Program, 0, 0, 0, Blue};
+                                [](StateCache& fixture) {
+                                    fixture.P.Flat->Use();
+                                    fixture.P.Flat.reset();
+                                    fixture.P.Flat = std::make_shared<Shader>(Dir + "fullscreen.vs", Dir + "blue.fs");
+                                    fixture.P.Flat->Use();
+                                    return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
                                 }},
                       CacheCase{"UnitSelectedWithRawGlThenBindThroughTheCache",
-                                [](StateCache& t) {
-                                    RenderTexture& red = t.Keep(Solid(Red));
+                                [](StateCache& fixture) {
+                                    RenderTexture& red = fixture.Keep(Solid(Red));
                                     red.Bind(0);
                                     glActiveTexture(GL_TEXTURE3);
                                     red.Unbind();  // unit 3 holds nothing anyway
                                     red.Bind(0);   // must select unit 0 again
-                                    t.P.Sampler->Use();
-                                    return Expected{t.P.Sampler->Program, 0, 0, red.Id, Red};
+                                    fixture.P.Sampler->Use();
+                                    return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
                                 }},
                       CacheCase{"TextureBoundWithRawGlThenInvalidated",
-                                [](StateCache& t) {
-                                    RenderTexture& red = t.Keep(Solid(Red));
-                                    RenderTexture& green = t.Keep(Solid(Green));
+                                [](StateCache& fixture) {
+                                    RenderTexture& red = fixture.Keep(Solid(Red));
+                                    RenderTexture& green = fixture.Keep(Solid(Green));
                                     red.Bind(0);
                                     glBindTexture(GL_TEXTURE_2D, green.Id);
                                     GlState::Invalidate();
                                     red.Bind(0);
-                                    t.P.Sampler->Use();
-                                    return Expected{t.P.Sampler->Program, 0, 0, red.Id, Red};
+                                    fixture.P.Sampler->Use();
+                                    return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
                                 }},
                       CacheCase{"FramebufferBoundAndUnboundThenAnObjectTexture",
-                                [](StateCache& t) {
-                                    RenderTexture& red = t.Keep(Solid(Red));
+                                [](StateCache& fixture) {
+                                    RenderTexture& red = fixture.Keep(Solid(Red));
                                     red.Bind(0);
                                     {
                                         Framebuffer target(GL_COLOR_ATTACHMENT0);
@@ -187,20 +184,20 @@ INSTANTIATE_TEST_SUITE_P(
                                         target.Unbind();
                                     }
                                     red.Bind(0);
-                                    t.P.Sampler->Use();
-                                    return Expected{t.P.Sampler->Program, 0, 0, red.Id, Red};
+                                    fixture.P.Sampler->Use();
+                                    return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
                                 }},
                       CacheCase{"UnbindThroughTheCacheAfterARawBind",
-                                [](StateCache& t) {
-                                    RenderTexture& red = t.Keep(Solid(Red));
+                                [](StateCache& fixture) {
+                                    RenderTexture& red = fixture.Keep(Solid(Red));
                                     red.Unbind();
                                     glBindTexture(GL_TEXTURE_2D, red.Id);
                                     GlState::Invalidate();
                                     red.Unbind();  // must reach GL: nothing is sampled
-                                    t.P.Sampler->Use();
-                                    return Expected{t.P.Sampler->Program, 0, 0, 0, Black};
+                                    fixture.P.Sampler->Use();
+                                    return Expected{fixture.P.Sampler->Program, 0, 0, 0, Black};
                                 }}),
-    [](const ::testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<CacheCase>& row) { return std::string(row.param.Name); });
 
 // The cache's point: binds that would not change GL do not reach it.
 TEST(StateCacheSavings, RepeatedBindsAreKeptFromGl) {

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "PointLights[1].Position", {7, 8, 9}},
         LightChange{"PointLightCounted", [](LightManager& l) { l.AddPointLight({7, 8, 9}, {0, 0, 1}, 0.1f, 1.0f); },
                     "LightCount", {2, 0, 0}, true}),
-    [](const ::testing::TestParamInfo<LightChange>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<LightChange>& row) { return std::string(row.param.Name); });
 
 TEST(LightUpload, UnchangedLightsAreNotWrittenAgain) {
     LightManager lights;

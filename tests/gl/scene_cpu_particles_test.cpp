@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  false, "fire.png"},
                       SystemCase{"Snow", [](SceneA03S02& s) -> ParticleSystem& { return *s.Snow; },
                                  glm::vec3(50.0f, 10.0f, 0.0f), true, "snowflake.png"}),
-    [](const ::testing::TestParamInfo<SystemCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<SystemCase>& row) { return std::string(row.param.Name); });
 
 TEST_F(SceneSwitch, CpuParticleSceneDrawsSnowThenFireOverTheSky) {
     ChangeScene(2);

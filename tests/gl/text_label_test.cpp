@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                         l.Draw();
                     },
                     "MaxX", [](const TextLabel& l) { return l.GetBounds().z - 800.0f + 960.0f; }}),
-    [](const ::testing::TestParamInfo<LabelChange>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<LabelChange>& row) { return std::string(row.param.Name); });
 
 TEST(TextLabel, DestroyingALabelDeletesItsGlObjects) {
     GLuint texture = 0, vao = 0, buffer = 0;

@@ -91,6 +91,6 @@ INSTANTIATE_TEST_SUITE_P(Sequences, GlNameOwnership,
                                                          EXPECT_EQ(static_cast<GLuint>(a), 8u);
                                                      },
                                                      {7, 8}}),
-                         [](const ::testing::TestParamInfo<Ownership>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<Ownership>& row) { return std::string(row.param.Name); });
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST_P(SceneLookup, FindsARowExactlyForTheIdsOfTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, SceneLookup, ::testing::Values(INT_MIN, -1, 0, 1, SceneCount() - 1, SceneCount(), INT_MAX),
-                         [](const auto& info) {
-                             const int id = info.param;
+                         [](const auto& row) {
+                             const int id = row.param;
                              return id < 0 ? "minus" + std::to_string(-static_cast<long long>(id))
                                            : "id" + std::to_string(id);
                          });

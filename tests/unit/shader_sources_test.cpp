@@ -50,8 +50,8 @@ TEST_P(ExpandedShader, IsItsSourceWithThePartsExpanded) {
         << " expanded: build the 'shaders' target, and make changes in shaders/";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shaders, ExpandedShader, ::testing::ValuesIn(ShaderSources()), [](const auto& info) {
-    std::string name = info.param;
+INSTANTIATE_TEST_SUITE_P(Shaders, ExpandedShader, ::testing::ValuesIn(ShaderSources()), [](const auto& row) {
+    std::string name = row.param;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;

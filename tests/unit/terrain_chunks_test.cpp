@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChunkCase{"OneChunkGrid", 4, 5, 32, 1}, ChunkCase{"ExactMultiple", 9, 9, 4, 4},
                       ChunkCase{"RaggedEdges", 10, 7, 4, 6}, ChunkCase{"ChunkOfOneCell", 3, 4, 1, 6},
                       ChunkCase{"SingleRowHasNone", 1, 8, 4, 0}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& row) { return row.param.Name; });
 
 TEST(TerrainChunking, GridWithinOneChunkKeepsThePlainOrder) {
     const HeightMapInfo info = Grid(6, 5);
@@ -113,6 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"ReachesIntoTheViewFromTheLeft", {-40, -1, -12}, {-9, 1, -10}, false},
                       BoxCase{"AboveTheView", {-1, 30, -12}, {1, 40, -10}, true},
                       BoxCase{"SurroundsTheCamera", {-500, -500, -500}, {500, 500, 500}, false}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& row) { return row.param.Name; });
 
 }  // namespace
