@@ -248,9 +248,10 @@ std::vector<BadInput> Cases() {
 // ---------------------------------------------------------------- running the program
 
 // POSIX extended regular expression search.
+// ^ and $ match at the start and end of every line of the output.
 bool Matches(const std::string& text, const std::string& pattern) {
     regex_t compiled;
-    if (::regcomp(&compiled, pattern.c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+    if (::regcomp(&compiled, pattern.c_str(), REG_EXTENDED | REG_NOSUB | REG_NEWLINE) != 0) {
         ADD_FAILURE() << "bad pattern " << pattern;
         return false;
     }
