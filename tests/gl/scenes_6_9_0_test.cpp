@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
+#include "mesh/AssetCache.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "scenes/SceneA01S04.h"
@@ -97,7 +98,9 @@ TEST(SceneRelease, LeavingTheTestBenchDeletesItsGlObjects) {
     RunFrame();
     const GLuint skyTexture = scene->Sky->Textures[0]->Id;
     const GLuint sphereTexture = scene->Spheres[0]->Textures[1]->Id;
-    const GLuint gunVao = static_cast<StaticMesh&>(*scene->Gun->ObjectMesh).Vao.Id;
+    // Models share their mesh through the asset cache; the scene held its only user.
+    const GLuint gunVao =
+        dynamic_cast<StaticMesh&>(*dynamic_cast<SharedMesh&>(*scene->Gun->ObjectMesh).Target).Vao.Id;
     const GLuint glyph = scene->Labels[0]->Glyphs['T'].TextureId;
     const GLuint program = scene->RimShader->Program;
     for (GLuint texture : {skyTexture, sphereTexture, glyph}) ASSERT_TRUE(glIsTexture(texture));
