@@ -20,36 +20,25 @@ const vec2 BankSlope = vec2(0.10, 0.22);
 const vec2 StoneSlope = vec2(0.30, 0.48);
 const float SnowHold = 0.22;
 
-// The ground textures are read at multiples of the same coordinates, so they
-// share one level-of-detail computation (grass at the tiled coordinates) that
-// each read shifts by its own scale and texture size, instead of each working
-// out its own from the derivatives.
-float LodOf(sampler2D image, float coordinateScale, float groundLod) {
-    float texels = float(textureSize(image, 0).x) / float(max(textureSize(ImageTexture0, 0).x, 1));
-    return groundLod + log2(coordinateScale / Tiling * texels);
-}
-vec3 Sample(sampler2D image, vec2 uv, float groundLod) {
-    return textureLod(image, uv * Tiling, LodOf(image, Tiling, groundLod)).rgb;
-}
+vec3 Sample(sampler2D image, vec2 uv) { return texture(image, uv * Tiling).rgb; }
 
 // Ground colour (rgb) and shine (a) at this point of the terrain.
 vec4 TerrainGround(vec3 normal) {
     float slope = 1.0 - normal.y;
     // Wobble the band edges with a coarse texture value so they do not follow contour lines.
-    float groundLod = textureQueryLod(ImageTexture0, TexCoords * Tiling).y;
-    float wobble = textureLod(ImageTexture1, TexCoords * 3.0, LodOf(ImageTexture1, 3.0, groundLod)).r - 0.25;
+    float wobble = texture(ImageTexture1, TexCoords * 3.0).r - 0.25;
     float h = Height + wobble * 90.0;
 
     float toDirt = max(smoothstep(GrassToDirt.x, GrassToDirt.y, h), smoothstep(BankSlope.x, BankSlope.y, slope));
     float toLight = smoothstep(DirtToLightDirt.x, DirtToLightDirt.y, h);
     float toSnow = smoothstep(LightDirtToSnow.x, LightDirtToSnow.y, h);
-    vec3 ground = mix(Sample(ImageTexture0, TexCoords, groundLod), Sample(ImageTexture1, TexCoords, groundLod), toDirt);
-    ground = mix(ground, Sample(ImageTexture2, TexCoords, groundLod), toLight);
-    ground = mix(ground, Sample(ImageTexture4, TexCoords, groundLod), toSnow);
+    vec3 ground = mix(Sample(ImageTexture0, TexCoords), Sample(ImageTexture1, TexCoords), toDirt);
+    ground = mix(ground, Sample(ImageTexture2, TexCoords), toLight);
+    ground = mix(ground, Sample(ImageTexture4, TexCoords), toSnow);
 
     float rock = smoothstep(StoneSlope.x + SnowHold * toSnow, StoneSlope.y + SnowHold * toSnow, slope);
-    vec3 albedo = mix(ground, Sample(ImageTexture3, TexCoords, groundLod), rock);
-    albedo = mix(albedo, Sample(ImageTexture4, TexCoords, groundLod), toSnow * rock * 0.5);  // a dusting on high cliffs
+    vec3 albedo = mix(ground, Sample(ImageTexture3, TexCoords), rock);
+    albedo = mix(albedo, Sample(ImageTexture4, TexCoords), toSnow * rock * 0.5);  // a dusting on high cliffs
     float shine = mix(mix(0.04, 0.5, toSnow), 0.15, rock);                        // matte soil, glinting snow
     return vec4(albedo, shine);
 }

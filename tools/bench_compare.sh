@@ -8,6 +8,11 @@
 # `runs` times each (default 3, at least 3), over the same scene list
 # (default 1,2,3,4,5,6,7,8,9,0) with BENCH_FRAMES timed frames per scene
 # (default 5). Alternating spreads the load of a shared machine over both.
+# Each build reads a private copy of its Resources/, and every run starts
+# from the same height file Resources/Textures/Generated/PerlinMap.raw (the
+# one in NEW_ROOT, else OLD_ROOT): scene 8 writes a new random one each time
+# it runs, and scenes 1, 4 and 5 draw it, so without this the two builds
+# would time different terrains. Neither root is written to.
 # The table gives, per scene, the median over the runs of the median frame,
 # of the enter time and of the resident memory after leaving the scene, and
 # the peak resident memory of the whole tour, with old / new ratios
@@ -37,15 +42,28 @@ done
 out=$(mktemp -d "${TMPDIR:-/tmp}/bench_compare.XXXXXX")
 export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
 
+generated=Resources/Textures/Generated
+for root in "$new_root" "$old_root"; do
+    if [[ -f $root/$generated/PerlinMap.raw ]]; then
+        cp "$root/$generated/PerlinMap.raw" "$out/PerlinMap.raw"
+        break
+    fi
+done
+mkdir -p "$out/old" "$out/new"
+cp -r "$old_root/Resources" "$out/old/"
+cp -r "$new_root/Resources" "$out/new/"
+
 run_one() {  # label root run
-    local csv=$out/$1-$3.csv
+    local csv=$out/$1-$3.csv data=$out/$1
     echo "run $3: $1 ($2)" >&2
+    find "$data/$generated" -type f ! -name .gitkeep -delete
+    if [[ -f $out/PerlinMap.raw ]]; then cp "$out/PerlinMap.raw" "$data/$generated/"; fi
     if [[ -n ${DISPLAY:-} ]]; then
         (cd "$2" && ./build/renderdemo --benchmark --frames "$frames" --scenes "$scenes" --csv "$csv" \
-            --resources "$2" >"$out/$1-$3.log" 2>&1)
+            --resources "$data" >"$out/$1-$3.log" 2>&1)
     else
         (cd "$2" && xvfb-run -a -s "-screen 0 1920x1080x24" ./build/renderdemo --benchmark --frames "$frames" \
-            --scenes "$scenes" --csv "$csv" --resources "$2" >"$out/$1-$3.log" 2>&1)
+            --scenes "$scenes" --csv "$csv" --resources "$data" >"$out/$1-$3.log" 2>&1)
     fi || { echo "$0: $1 build failed in run $3, see $out/$1-$3.log" >&2; exit 1; }
 }
 

@@ -10,7 +10,11 @@
 
 #include <unistd.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "GlTestEnvironment.h"
+#include "gpu/DrawCounter.h"
+#include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
 #include "mesh/AssetCache.h"
@@ -132,5 +136,37 @@ TEST_P(AssetCacheUnit, RequestedUnitIsActiveAfterLoadAndAfterSharing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, AssetCacheUnit, ::testing::Values(0u, 3u));
+
+// A pass whose view cannot see the model's bounds issues no draw for it; one
+// that sees any part of them draws it. The view: an orthographic light 4
+// units square looking down -z from z = 5 at the origin.
+struct CullCase {
+    std::string Name;
+    glm::vec3 Position;
+    int Draws;
+};
+
+class ModelCulling : public AssetCacheTest, public ::testing::WithParamInterface<CullCase> {};
+
+TEST_P(ModelCulling, DrawsOnlyWhatThePassCanSee) {
+    const glm::mat4 light = glm::ortho(-2.0f, 2.0f, -2.0f, 2.0f, 0.1f, 10.0f) *
+                            glm::lookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    Shader depth("Resources/Shaders/ShadowMap.vs", "Resources/Shaders/ShadowMap.fs");
+    depth.Use();
+    const auto model = MakeModel();
+    model->Transform->Position = GetParam().Position;
+    const unsigned before = DrawCallCount;
+    model->RenderShadow(depth, light);
+    glUseProgram(0);
+    EXPECT_EQ(static_cast<int>(DrawCallCount - before), GetParam().Draws);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, ModelCulling,
+                         ::testing::Values(CullCase{"InTheMiddle", {0.0f, 0.0f, 0.0f}, 1},
+                                           CullCase{"PartlyOverTheEdge", {1.5f, 0.0f, 0.0f}, 1},
+                                           CullCase{"BesideTheView", {3.0f, 0.0f, 0.0f}, 0},
+                                           CullCase{"BelowTheView", {0.0f, -3.5f, 0.0f}, 0},
+                                           CullCase{"BehindTheLight", {0.0f, 0.0f, 6.0f}, 0}),
+                         [](const auto& info) { return info.param.Name; });
 
 }  // namespace
