@@ -167,6 +167,6 @@ INSTANTIATE_TEST_SUITE_P(Positions, ModelCulling,
                                            CullCase{"BesideTheView", {3.0f, 0.0f, 0.0f}, 0},
                                            CullCase{"BelowTheView", {0.0f, -3.5f, 0.0f}, 0},
                                            CullCase{"BehindTheLight", {0.0f, 0.0f, 6.0f}, 0}),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& row) { return row.param.Name; });
 
 }  // namespace
