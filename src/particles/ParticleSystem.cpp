@@ -1,11 +1,11 @@
 #include "particles/ParticleSystem.h"
 
 #include "app/Random.h"
-#include "gpu/DrawCounter.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
+#include "particles/SpriteDraw.h"
 
 void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float frameTime) {
     const float dt = ParticleStep(frameTime);
@@ -56,18 +56,8 @@ void ParticleSystem::Draw() {
     ParticleShader->SetVec3("EmitterOrigin", Origin);
     ParticleShader->SetFloat("FlameHeight", FlameHeight);
     if (CullingOff) glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-
-    glEnable(GL_PROGRAM_POINT_SIZE);  // the geometry stage sizes each sprite
-    glBindVertexArray(VertexArrayObject.Id);
-    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(ParticleCount));
-    ++DrawCallCount;
-    glBindVertexArray(0);
-    glDisable(GL_PROGRAM_POINT_SIZE);
-
+    DrawParticleSprites(VertexArrayObject, ParticleCount);
     GlState::UseProgram(0);
-    glDepthMask(GL_TRUE);
     if (CullingOff) glEnable(GL_CULL_FACE);
     if (ParticleTexture) ParticleTexture->Unbind();
 }

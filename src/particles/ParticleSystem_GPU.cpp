@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "app/Random.h"
-#include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
+#include "particles/SpriteDraw.h"
 
 GpuParticleRecords MakeGpuParticleRecords(const glm::vec3& origin, unsigned count) {
     GpuParticleRecords records;
@@ -75,19 +75,9 @@ void ParticleSystem_GPU::Draw() {
     RenderShader->Use();
     RenderShader->SetMat4("PV", ParticleCamera->Projection * ParticleCamera->View);
     RenderShader->SetVec3("CameraPos", ParticleCamera->Transform->Position);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-
-    glEnable(GL_PROGRAM_POINT_SIZE);  // the geometry stage sizes each sprite
-    glBindVertexArray(VertexArrayObject.Id);
-    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(ParticleCount));
-    ++DrawCallCount;
-    glDisable(GL_PROGRAM_POINT_SIZE);
-    glDepthMask(GL_TRUE);
-
+    DrawParticleSprites(VertexArrayObject, ParticleCount);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
     glUseProgram(0);
     if (ParticleTexture) ParticleTexture->Unbind();
 }
