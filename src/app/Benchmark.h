@@ -11,13 +11,13 @@ struct CommandLine;
 struct SceneTimings {
     int Id = 0;
     std::string Title;
-    double Enter = 0.0;            // ChangeScene until Init returned and the GL work finished
-    double FirstFrame = 0.0;       // the first frame after entering
-    std::vector<double> Frames;    // the timed frames after the first
-    std::vector<double> CpuFrames; // of those, the time before the driver wait (update and render calls)
-    MemoryStatus Memory;           // after the timed frames
-    MemoryStatus Before;           // before entering (the previous scene released)
-    MemoryStatus AfterLeave;       // after the scene was released again
+    double Enter = 0.0;             // ChangeScene until Init returned and the GL work finished
+    double FirstFrame = 0.0;        // the first frame after entering
+    std::vector<double> Frames;     // the timed frames after the first
+    std::vector<double> CpuFrames;  // of those, the time before the driver wait (update and render calls)
+    MemoryStatus Memory;            // after the timed frames
+    MemoryStatus Before;            // before entering (the previous scene released)
+    MemoryStatus AfterLeave;        // after the scene was released again
 };
 
 // One row of the benchmark table, times in milliseconds, memory in MB.

@@ -65,9 +65,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 option.resize(equals);
             }
         }
-        const bool takesValue =
-            option == "--scene" || option == "--resources" || option == "--frames" || option == "--scenes" ||
-            option == "--csv";
+        const bool takesValue = option == "--scene" || option == "--resources" || option == "--frames" ||
+                                option == "--scenes" || option == "--csv";
         if (takesValue && !value) {
             if (i + 1 >= args.size()) return Fail("option " + option + " needs a value");
             value = args[++i];
@@ -99,8 +98,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             benchmarkOptionGiven = true;
         } else if (option == "--scenes") {
             const std::optional<std::vector<int>> scenes = ParseSceneList(*value);
-            if (!scenes) return Fail("--scenes expects scene ids " + SceneIdRange() +
-                                         " separated by commas, got '" + *value + "'");
+            if (!scenes)
+                return Fail("--scenes expects scene ids " + SceneIdRange() + " separated by commas, got '" + *value +
+                            "'");
             line.BenchmarkScenes = *scenes;
             benchmarkOptionGiven = true;
         } else if (option == "--csv") {
@@ -136,18 +136,24 @@ std::string UsageText() {
            "       renderdemo --benchmark [--frames N] [--scenes 1,4,3] [--csv FILE] [--resources DIR]\n"
            "\n"
            "Options:\n"
-           "  --scene N        start in scene N (" + SceneIdRange() + "; default " + std::to_string(StartSceneId) + ")\n"
+           "  --scene N        start in scene N (" +
+           SceneIdRange() + "; default " + std::to_string(StartSceneId) +
+           ")\n"
            "  --resources DIR  folder that holds Resources/ (default: the working directory,\n"
            "                   then the executable's folder and its parent)\n"
            "  --benchmark      time every scene in the window, print a table and write CSV\n"
            "  --frames N       timed frames per scene (default 10)\n"
-           "  --scenes LIST    scenes to time, in order (default " + tour + ")\n"
+           "  --scenes LIST    scenes to time, in order (default " +
+           tour +
+           ")\n"
            "  --csv FILE       benchmark CSV file (default benchmark.csv)\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"
            "Keys:\n"
-           "  " + keyRange + std::string(std::max<size_t>(13, keyRange.size() + 1) - keyRange.size(), ' ') + "switch scene\n"
+           "  " +
+           keyRange + std::string(std::max<size_t>(13, keyRange.size() + 1) - keyRange.size(), ' ') +
+           "switch scene\n"
            "  W/A/S/D/Q/E  fly the camera (Left Shift: five times faster); mouse turns it\n"
            "  X            toggle wireframe\n"
            "  C            toggle the cursor\n"

@@ -13,13 +13,13 @@ enum class CommandAction { Run, Help, Version, Error };
 // command line runs the demo exactly as without one.
 struct CommandLine {
     CommandAction Action = CommandAction::Run;
-    int StartScene = StartSceneId;  // --scene N
-    std::string ResourcesDir;   // --resources DIR; empty: search for Resources/
-    bool Benchmark = false;     // --benchmark
-    int BenchmarkFrames = 10;   // --frames N (timed frames per scene)
+    int StartScene = StartSceneId;                   // --scene N
+    std::string ResourcesDir;                        // --resources DIR; empty: search for Resources/
+    bool Benchmark = false;                          // --benchmark
+    int BenchmarkFrames = 10;                        // --frames N (timed frames per scene)
     std::vector<int> BenchmarkScenes = SceneTour();  // --scenes 1,4,3
-    std::string CsvPath = "benchmark.csv";                          // --csv FILE
-    std::string Error;          // one line, set when Action is Error
+    std::string CsvPath = "benchmark.csv";           // --csv FILE
+    std::string Error;                               // one line, set when Action is Error
 };
 
 // Largest --frames value accepted.

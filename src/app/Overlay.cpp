@@ -58,8 +58,8 @@ std::string SaveScreenshot(const std::string& folder, int sceneId, int width, in
     fs::create_directories(folder, ec);
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const int milliseconds = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    const int milliseconds =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     const fs::path path = fs::absolute(fs::path(folder) / ScreenshotFileName(sceneId, seconds, milliseconds), ec);
 
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);

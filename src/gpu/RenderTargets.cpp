@@ -29,8 +29,7 @@ Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) : Id(Ne
     glBindRenderbuffer(GL_RENDERBUFFER, Id);
     GLenum attachment = RenderbufferAttachment(internalFormat);
     if (attachment == GL_NONE) {
-        std::cout << "WARNING: Unhandled internal format (" << internalFormat
-                  << ") in RenderBuffer. Assuming Color.\n";
+        std::cout << "WARNING: Unhandled internal format (" << internalFormat << ") in RenderBuffer. Assuming Color.\n";
         attachment = GL_COLOR_ATTACHMENT0;
     }
     glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);
@@ -102,8 +101,8 @@ GeometryBuffer::GeometryBuffer(int width, int height) : Id(NewGlName(glGenFrameb
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
     for (GLenum index = 0; index < ColorTextures.size(); ++index) {
         ColorTextures[index] = std::make_shared<RenderTexture>(GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D,
-                               ColorTextures[index]->Id, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, ColorTextures[index]->Id,
+                               0);
     }
     glDrawBuffers(static_cast<GLsizei>(DrawBuffers.size()), DrawBuffers.data());
     DepthTexture = std::make_shared<RenderTexture>(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, width, height);

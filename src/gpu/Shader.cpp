@@ -26,7 +26,9 @@ GLuint CompileStage(GLenum stageType, const std::string& path) {
     glGetShaderiv(stage, GL_INFO_LOG_LENGTH, &logLength);
     std::string log(static_cast<size_t>(logLength > 0 ? logLength : 0), '\0');
     if (logLength > 0) glGetShaderInfoLog(stage, logLength, nullptr, log.data());
-    std::cout << "Error compiling " << "shader" << ": " << path << std::endl;
+    std::cout << "Error compiling "
+              << "shader"
+              << ": " << path << std::endl;
     std::cout << log.c_str() << std::endl;
     glDeleteShader(stage);
     return 0;
@@ -72,10 +74,14 @@ const std::vector<GLenum>* StagesOf(ShaderCombo combo) {
     static const std::vector<GLenum> vtf{GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
                                          GL_FRAGMENT_SHADER};
     switch (combo) {
-        case ShaderCombo::Compute: return &compute;
-        case ShaderCombo::VertexFragment: return &vf;
-        case ShaderCombo::VertexGeometryFragment: return &vgf;
-        case ShaderCombo::VertexTessellationFragment: return &vtf;
+        case ShaderCombo::Compute:
+            return &compute;
+        case ShaderCombo::VertexFragment:
+            return &vf;
+        case ShaderCombo::VertexGeometryFragment:
+            return &vgf;
+        case ShaderCombo::VertexTessellationFragment:
+            return &vtf;
     }
     return nullptr;
 }
@@ -96,14 +102,22 @@ std::string ReadShaderFile(const std::string& path) {
 
 const char* GlErrorName(GLenum code) {
     switch (code) {
-        case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-        case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-        case GL_STACK_OVERFLOW: return "GL_STACK_OVERFLOW";
-        case GL_STACK_UNDERFLOW: return "GL_STACK_UNDERFLOW";
-        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-        case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-        default: return "unknown error";
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_STACK_OVERFLOW:
+            return "GL_STACK_OVERFLOW";
+        case GL_STACK_UNDERFLOW:
+            return "GL_STACK_UNDERFLOW";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        default:
+            return "unknown error";
     }
 }
 

@@ -169,9 +169,8 @@ CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL
             continue;
         }
         DecodedImage image;
-        if (sizes[i].first > 0 &&
-            DecodeImage(paths[i], false, check.Side, image) == DecodeResult::Ok && image.Width == check.Side &&
-            image.Height == check.Side) {
+        if (sizes[i].first > 0 && DecodeImage(paths[i], false, check.Side, image) == DecodeResult::Ok &&
+            image.Width == check.Side && image.Height == check.Side) {
             Upload2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(i), image);
             ++loaded;
         } else {

@@ -72,8 +72,8 @@ std::vector<unsigned char> Texture3DPixels(bool checker, unsigned size = 64, uns
 struct DecodedImage {
     int Width = 0;
     int Height = 0;
-    int Channels = 0;              // as stored in the file
-    GLenum Format = GL_RGB;        // GL_RGB or GL_RGBA
+    int Channels = 0;        // as stored in the file
+    GLenum Format = GL_RGB;  // GL_RGB or GL_RGBA
     std::vector<unsigned char> Pixels;
 };
 

@@ -44,8 +44,7 @@ public:
     void UpdateShaders();
     void UploadLights(Shader& shader) const;
     // Slot 0-3 of the new light, or -1 when all four are taken.
-    int AddPointLight(const glm::vec3& position, const glm::vec3& color, float ambientStrength,
-                      float specularStrength);
+    int AddPointLight(const glm::vec3& position, const glm::vec3& color, float ambientStrength, float specularStrength);
     // Look-at from 2000 units back along the light's travel towards the origin.
     glm::mat4 GetLightView(const glm::vec3& direction) const;
 
@@ -64,6 +63,6 @@ private:
     };
     LightValues Current() const;
 
-    LightValues Written;          // the values the first WrittenShaders entries of Shaders hold
-    size_t WrittenShaders = 0;    // entries are only ever appended, so a count marks the new ones
+    LightValues Written;        // the values the first WrittenShaders entries of Shaders hold
+    size_t WrittenShaders = 0;  // entries are only ever appended, so a count marks the new ones
 };

@@ -20,8 +20,8 @@ public:
 
 // Plain vertex/index data for a mesh, built without GL so it can be tested.
 struct MeshData {
-    std::vector<float> Vertices;     // interleaved per the layout
-    std::vector<unsigned> Indices;   // may be empty
+    std::vector<float> Vertices;    // interleaved per the layout
+    std::vector<unsigned> Indices;  // may be empty
 };
 
 // Vertices and optional indices uploaded once into GL buffers.

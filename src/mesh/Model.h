@@ -40,8 +40,8 @@ public:
 
 // What the model loader takes from an OBJ file.
 struct ObjContents {
-    std::vector<float> Vertices;     // 8 floats per face corner, in file order
-    std::string FirstDiffuseMap;     // map_Kd of the first material; empty without materials
+    std::vector<float> Vertices;  // 8 floats per face corner, in file order
+    std::string FirstDiffuseMap;  // map_Kd of the first material; empty without materials
 };
 
 // Outcome of reading OBJ text: Ok false with Error set when the reader

@@ -9,12 +9,11 @@ using Vec3 = std::array<float, 3>;
 
 // The cube's 24 corner positions, four per face (front, back, right, left, top, bottom).
 constexpr std::array<Vec3, 24> CubeCorners{{
-    {-0.5f, 0.5f, 0.5f},  {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},   {0.5f, 0.5f, 0.5f},
-    {0.5f, 0.5f, -0.5f},  {0.5f, -0.5f, -0.5f},  {-0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
-    {0.5f, 0.5f, 0.5f},   {0.5f, -0.5f, 0.5f},   {0.5f, -0.5f, -0.5f},  {0.5f, 0.5f, -0.5f},
-    {-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},
-    {-0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f},   {0.5f, 0.5f, 0.5f},    {0.5f, 0.5f, -0.5f},
-    {-0.5f, -0.5f, 0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f},  {0.5f, -0.5f, 0.5f},
+    {-0.5f, 0.5f, 0.5f},  {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {0.5f, 0.5f, 0.5f},    {0.5f, 0.5f, -0.5f},
+    {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, 0.5f},    {0.5f, -0.5f, 0.5f},
+    {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},   {-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f},
+    {-0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, -0.5f},  {-0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f},    {0.5f, 0.5f, -0.5f},
+    {-0.5f, -0.5f, 0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f},
 }};
 
 void Append(std::vector<float>& out, std::initializer_list<float> values) { out.insert(out.end(), values); }
@@ -30,7 +29,10 @@ VertexLayout Layout(std::initializer_list<unsigned> counts) {
 MeshData CubeData() {
     // Per-corner colour and texture coordinate, the same on every face.
     constexpr std::array<std::array<float, 5>, 4> corner{{
-        {1, 0, 0, 0, 1}, {1, 0, 0, 0, 0}, {0, 1, 0, 1, 0}, {1, 0, 1, 1, 1},
+        {1, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0},
+        {0, 1, 0, 1, 0},
+        {1, 0, 1, 1, 1},
     }};
     MeshData data;
     for (unsigned v = 0; v < 24; ++v) {
@@ -141,6 +143,4 @@ SMPyramid::SMPyramid() {
 SMHexagon::SMHexagon() { Upload(HexagonData(), Layout({3, 3, 2})); }
 SMRect::SMRect() { Upload(RectData(), Layout({3, 2})); }
 SMSkybox::SMSkybox() { Upload(SkyboxData(), Layout({3})); }
-SMSphere::SMSphere(unsigned resolution) : Resolution(resolution) {
-    Upload(SphereData(resolution), Layout({3, 2, 3}));
-}
+SMSphere::SMSphere(unsigned resolution) : Resolution(resolution) { Upload(SphereData(resolution), Layout({3, 2, 3})); }

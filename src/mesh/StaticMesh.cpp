@@ -1,5 +1,5 @@
-#include "mesh/Mesh.h"
 #include "gpu/DrawCounter.h"
+#include "mesh/Mesh.h"
 
 StaticMesh::StaticMesh() { DrawMode = GL_TRIANGLES; }
 

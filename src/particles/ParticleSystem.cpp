@@ -21,8 +21,7 @@ glm::vec3 SnowfallSpawnPosition(const glm::vec3& origin, float spreadX, float sp
     return {x, origin.y, z};
 }
 
-ParticleSystem::ParticleSystem(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader,
-                               const glm::vec3& origin)
+ParticleSystem::ParticleSystem(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const glm::vec3& origin)
     : ParticleCamera(std::move(camera)), ParticleShader(std::move(shader)), Origin(origin) {}
 
 void ParticleSystem::CreateParticles() {}

@@ -37,12 +37,12 @@ ParticleSystem_GPU::ParticleSystem_GPU(std::shared_ptr<Camera> camera, std::shar
         // Released once uploaded, before the draw set-up below.
         const GpuParticleRecords records = MakeGpuParticleRecords(origin, ParticleCount);
         const auto bytes = static_cast<GLsizeiptr>(ParticleCount * sizeof(glm::vec4));
-        PositionBuffer = std::make_shared<VertexBuffer>(records.Positions.data(), bytes, GL_SHADER_STORAGE_BUFFER,
-                                                        GL_DYNAMIC_DRAW);
-        VelocityBuffer = std::make_shared<VertexBuffer>(records.Velocities.data(), bytes, GL_SHADER_STORAGE_BUFFER,
-                                                        GL_DYNAMIC_DRAW);
-        InitialVelocityBuffer = std::make_shared<VertexBuffer>(records.Velocities.data(), bytes,
-                                                               GL_SHADER_STORAGE_BUFFER, GL_STATIC_DRAW);
+        PositionBuffer =
+            std::make_shared<VertexBuffer>(records.Positions.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_DYNAMIC_DRAW);
+        VelocityBuffer =
+            std::make_shared<VertexBuffer>(records.Velocities.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_DYNAMIC_DRAW);
+        InitialVelocityBuffer =
+            std::make_shared<VertexBuffer>(records.Velocities.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_STATIC_DRAW);
     }
 
     VertexLayout layout;

@@ -102,7 +102,8 @@ void SceneA03S04::Init() {
 
 void SceneA03S04::BuildViews() {
     GBufferViewShader = std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/GBufferView.fs");
-    LightingShader = std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/DeferredLighting.fs");
+    LightingShader =
+        std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/DeferredLighting.fs");
     GBufferViewShader->Use();
     GBufferViewShader->SetFloat("DistanceMin", DepthViewRange.x);
     GBufferViewShader->SetFloat("DistanceMax", DepthViewRange.y);
@@ -112,8 +113,7 @@ void SceneA03S04::BuildViews() {
     for (const auto& target : GBuffer->ColorTextures) ViewQuad->Textures.push_back(target);
     ViewQuad->Textures.push_back(GBuffer->DepthTexture);
     for (const auto& shader : {GBufferViewShader, LightingShader})
-        for (size_t unit = 0; unit < ViewQuad->Textures.size(); ++unit)
-            shader->SetImageTexture(static_cast<int>(unit));
+        for (size_t unit = 0; unit < ViewQuad->Textures.size(); ++unit) shader->SetImageTexture(static_cast<int>(unit));
 
     ViewIndex = static_cast<int>(DeferredView::Forward);
     ViewLabel = CreateLabel(DeferredViewName(CurrentView()), {0, 24}, {-900.0f, -532.0f});

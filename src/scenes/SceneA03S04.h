@@ -74,7 +74,7 @@ public:
     std::shared_ptr<Shader> GBufferViewShader;  // position, normals, albedo, grid
     std::shared_ptr<Shader> LightingShader;     // deferred lighting
     int ViewIndex = 0;
-    std::shared_ptr<TextLabel> ViewLabel;                 // under the title, in Labels
+    std::shared_ptr<TextLabel> ViewLabel;                  // under the title, in Labels
     std::array<std::shared_ptr<TextLabel>, 4> GridLabels;  // quadrant captions, drawn in the grid view only
 
     // World box the position view spreads from black to full colour; the

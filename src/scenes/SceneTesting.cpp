@@ -76,10 +76,11 @@ void SceneTesting::Update() {
     const float turn = dt * 60.0f * DegToRad;
 
     FollowCamera(*Sky);
-    for (const auto& sphere : Spheres) sphere->Transform->RotationAngle = WrappedAngle(sphere->Transform->RotationAngle, turn);
-    for (const std::shared_ptr<RenderedObject>& object : {std::shared_ptr<RenderedObject>(RedCube),
-                                                          std::shared_ptr<RenderedObject>(BlueCube),
-                                                          std::shared_ptr<RenderedObject>(Gun)})
+    for (const auto& sphere : Spheres)
+        sphere->Transform->RotationAngle = WrappedAngle(sphere->Transform->RotationAngle, turn);
+    for (const std::shared_ptr<RenderedObject>& object :
+         {std::shared_ptr<RenderedObject>(RedCube), std::shared_ptr<RenderedObject>(BlueCube),
+          std::shared_ptr<RenderedObject>(Gun)})
         object->Transform->RotationAngle = WrappedAngle(object->Transform->RotationAngle, turn);
     MixPyramid->Transform->RotationAngle =
         WrappedAngle(MixPyramid->Transform->RotationAngle, std::sin(dt) * 60.0f * DegToRad);

@@ -30,8 +30,8 @@ std::vector<float> ScaleHeights(const std::vector<unsigned char>& bytes, float s
     return heights;
 }
 
-float SmoothedHeightAt(const std::vector<float>& heights, std::uint32_t rows, std::uint32_t columns,
-                       std::uint32_t row, std::uint32_t column) {
+float SmoothedHeightAt(const std::vector<float>& heights, std::uint32_t rows, std::uint32_t columns, std::uint32_t row,
+                       std::uint32_t column) {
     const std::size_t width = columns;
     const float centre = heights[row * width + column];
     const std::uint32_t r0 = row > 0 ? row - 1 : 0;
@@ -266,8 +266,8 @@ void SMHeightMap::Draw() {
             counts.back() += static_cast<GLsizei>(chunk.IndexCount);
         } else {
             counts.push_back(static_cast<GLsizei>(chunk.IndexCount));
-            offsets.push_back(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(chunk.FirstIndex) *
-                                                            sizeof(unsigned)));
+            offsets.push_back(
+                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(chunk.FirstIndex) * sizeof(unsigned)));
         }
         runEnd = chunk.FirstIndex + chunk.IndexCount;
     }

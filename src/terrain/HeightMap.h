@@ -39,8 +39,8 @@ std::vector<float> ScaleHeights(const std::vector<unsigned char>& bytes, float s
 // parity + 0.25 x mean of those whose row and column share it. On a grid one
 // row or column wide one of the groups is empty; its weight is then shared out
 // over the remaining terms so the result is still a weighted mean.
-float SmoothedHeightAt(const std::vector<float>& heights, std::uint32_t rows, std::uint32_t columns,
-                       std::uint32_t row, std::uint32_t column);
+float SmoothedHeightAt(const std::vector<float>& heights, std::uint32_t rows, std::uint32_t columns, std::uint32_t row,
+                       std::uint32_t column);
 
 // One smoothing pass; every output value comes from the unsmoothed input.
 std::vector<float> SmoothHeights(const std::vector<float>& heights, std::uint32_t rows, std::uint32_t columns);

@@ -85,7 +85,7 @@ public:
     BufferName VertexBufferId;
     std::shared_ptr<Shader> TextShader;
     glm::mat4 ProjectionMat;
-    GlyphMap Glyphs;  // this label's view of GlyphTextures (absent codes get zero glyphs)
+    GlyphMap Glyphs;   // this label's view of GlyphTextures (absent codes get zero glyphs)
     glm::vec4 Bounds;  // x, y, width, height as of the latest Draw
     float ScrollPhase = 0.0f;
     bool Marquee = false;

@@ -10,9 +10,9 @@
 #include "app/App.h"
 #include "app/Overlay.h"
 #include "app/Scene.h"
-#include "scenes/SceneFactory.h"
 #include "scenes/SceneA03S02.h"
 #include "scenes/SceneA03S03.h"
+#include "scenes/SceneFactory.h"
 
 namespace {
 
@@ -86,9 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneTitles,
                                            TitleCase{2, "Demo 3, Scene 2: CPU Particles"},
                                            TitleCase{3, "Demo 3, Scene 3: GPU Particles"},
                                            TitleCase{4, "Demo 3, Scene 4: Deferred Rendering"},
-                                           TitleCase{5, "Demo 2, Scene 3: Frame Buffer"},
-                                           TitleCase{6, "Scene 1"}, TitleCase{7, "Scene 2"},
-                                           TitleCase{8, "Scene 3"}, TitleCase{9, "Scene 4"}),
+                                           TitleCase{5, "Demo 2, Scene 3: Frame Buffer"}, TitleCase{6, "Scene 1"},
+                                           TitleCase{7, "Scene 2"}, TitleCase{8, "Scene 3"}, TitleCase{9, "Scene 4"}),
                          [](const auto& row) { return "Scene" + std::to_string(row.param.Id); });
 
 TEST_F(SceneSwitching, ADigitTappedBetweenFramesSwitchesOnTheNextFrame) {

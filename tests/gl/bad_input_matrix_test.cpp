@@ -115,9 +115,9 @@ constexpr const char* Sky = "Textures/Cubemaps/MountainOutpost/";
 struct BadInput {
     std::string Name;
     Damage Apply;
-    std::vector<int> Scenes;          // entered in order; the first by --scene
-    std::vector<std::string> Expect;  // extended regular expressions the output must match
-    int ExitCode = 0;                 // 1: a rejected OBJ ends the program
+    std::vector<int> Scenes;               // entered in order; the first by --scene
+    std::vector<std::string> Expect;       // extended regular expressions the output must match
+    int ExitCode = 0;                      // 1: a rejected OBJ ends the program
     std::vector<std::string> Absent = {};  // regular expressions the output must not match
 };
 
@@ -139,7 +139,9 @@ std::vector<BadInput> Cases() {
         // Shaders: every stage kind, missing, empty, truncated, random, and link failures.
         // A missing file compiles as empty text, which the compiler rejects;
         // the failed vertex stage leaves the designed GL error line behind.
-        {"VertexShaderMissing", Missing("Shaders/Skybox.vs"), {7},
+        {"VertexShaderMissing",
+         Missing("Shaders/Skybox.vs"),
+         {7},
          {"^" + compile + "Skybox.vs\n", "OpenGL error: GL_INVALID_VALUE"}},
         {"FragmentShaderEmpty", Empty("Shaders/Text.fs"), {7}, {compile + "Text.fs"}},
         {"FragmentShaderTruncated", CutShort("Shaders/Terrain.fs", 2), {7}, {compile + "Terrain.fs"}},
@@ -150,8 +152,10 @@ std::vector<BadInput> Cases() {
          Text("Shaders/GradientColoring.fs",
               "#version 460 core\nin vec3 NoSuchVarying;\nout vec4 FragColor;\n"
               "void main() { FragColor = vec4(NoSuchVarying, 1.0); }\n"),
-         {8}, {link + "Resources/Shaders/Default.vs, Resources/Shaders/GradientColoring.fs"}},
-        {"VertexShaderWithoutMainLinkFailure", Text("Shaders/Particle.vs", "#version 460 core\nvoid Helper() {}\n"),
+         {8},
+         {link + "Resources/Shaders/Default.vs, Resources/Shaders/GradientColoring.fs"}},
+        {"VertexShaderWithoutMainLinkFailure",
+         Text("Shaders/Particle.vs", "#version 460 core\nvoid Helper() {}\n"),
          {2},
          {link + "Resources/Shaders/Particle.vs, Resources/Shaders/Particle.gs, Resources/Shaders/Particle.fs"}},
 
@@ -163,20 +167,30 @@ std::vector<BadInput> Cases() {
         {"TextureOneChannel", Png("Textures/fire.png", 128, 128, 1), {2}, {}},
         {"TextureTwoChannels", Png("Textures/snowflake.png", 128, 128, 2), {2}, {}},
         {"TextureFourChannelsOddWidth", Png("textures/Grass_Dark.png", 13, 7, 4), {7}, {}},
-        {"TextureTheGlRejects", PngHeaderOnly("textures/Stone.png", 20000, 20000, 0), {7},
+        {"TextureTheGlRejects",
+         PngHeaderOnly("textures/Stone.png", 20000, 20000, 0),
+         {7},
          {R"(Texture too large: Resources/textures/Stone.png \(20000x20000, the limit is)"}},
-        {"TextureOverTheDecodersGigabyte", PngHeaderOnly("textures/Snow.png", 20000, 20000, 2), {7},
+        {"TextureOverTheDecodersGigabyte",
+         PngHeaderOnly("textures/Snow.png", 20000, 20000, 2),
+         {7},
          {R"(Texture too large: Resources/textures/Snow.png \(20000x20000, the limit is)"}},
-        {"TextureOverTheSaneBound", PngHeaderOnly("textures/Dirt_Dark.png", 16384, 16384, 2), {7},
+        {"TextureOverTheSaneBound",
+         PngHeaderOnly("textures/Dirt_Dark.png", 16384, 16384, 2),
+         {7},
          {R"(Texture too large: Resources/textures/Dirt_Dark.png \(16384x16384, the limit is 8192x8192)"}},
 
         // Cube faces: the sky goes black, the message names the face.
         {"CubeFaceMissing", Missing(face("Up.jpg")), {7}, {"Missing CubeMap texture " + cube("Up.jpg")}},
         {"CubeFaceEmpty", Empty(face("Down.jpg")), {7}, {"Missing CubeMap texture " + cube("Down.jpg")}},
         {"CubeFaceRandom", Random(face("Back.jpg")), {7}, {"Missing CubeMap texture " + cube("Back.jpg")}},
-        {"CubeFaceOtherSize", Jpg(face("Left.jpg"), 256, 256), {7},
+        {"CubeFaceOtherSize",
+         Jpg(face("Left.jpg"), 256, 256),
+         {7},
          {"CubeMap face " + cube("Left.jpg") + R"( has the wrong size \(256x256, the other faces are 512x512\))"}},
-        {"CubeFaceNotSquare", Jpg(face("Front.jpg"), 512, 256), {7},
+        {"CubeFaceNotSquare",
+         Jpg(face("Front.jpg"), 512, 256),
+         {7},
          {"CubeMap face " + cube("Front.jpg") + R"( is not square \(512x256\))"}},
 
         // The model and its material.
@@ -186,7 +200,9 @@ std::vector<BadInput> Cases() {
         {"ObjRandom", Random(Gun), {6}, {"TinyObjReader: Failed parse"}, 1},
         {"ObjIndexPastTheEnd", Text(Gun, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99\n"), {6}, {objReject}, 1},
         {"ObjNegativeIndexBeforeTheStart", Text(Gun, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -99\n"), {6}, {objReject}, 1},
-        {"ObjNonFiniteCoordinates", Text(Gun, "v 1e999 -1e999 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), {6},
+        {"ObjNonFiniteCoordinates",
+         Text(Gun, "v 1e999 -1e999 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"),
+         {6},
          {R"(TinyObjReader: 2 non-finite number\(s\) replaced by 0 in Resources/Models/Flintlock/Gun.obj)"}},
         {"ObjFaceOf300Corners",
          [](const fs::path& r) {
@@ -198,11 +214,15 @@ std::vector<BadInput> Cases() {
              for (int k = 1; k <= 300; ++k) text += " " + std::to_string(k);
              WriteFile(r / Gun, text + "\n");
          },
-         {6}, {}},
+         {6},
+         {}},
         {"ObjDeclaresMillionsButIsTruncated",
-         Text(Gun, "# 5000000 vertices, 10000000 faces\nmtllib Gun.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
-                   "f 4999998 4999999 5000000\nv 0.5 0."),
-         {6}, {objReject}, 1},
+         Text(Gun,
+              "# 5000000 vertices, 10000000 faces\nmtllib Gun.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+              "f 4999998 4999999 5000000\nv 0.5 0."),
+         {6},
+         {objReject},
+         1},
         {"MtlMissing", Missing("Models/Flintlock/Gun.mtl"), {6}, {R"(TinyObjReader: .*Gun\.mtl)"}},
         {"MtlRandom", Random("Models/Flintlock/Gun.mtl"), {6}, {}},
         {"MtlDiffuseImageMissing", Missing("Models/Flintlock/Gun_Diffuse.png"), {6}, {}},
@@ -218,19 +238,26 @@ std::vector<BadInput> Cases() {
         {"HeightmapShort", Truncated("Textures/Heightmap.raw", 1000), {7}, {}},
         {"HeightmapEmpty", Empty("Textures/Heightmap.raw"), {7}, {}},
         {"HeightmapOversized",
-         [](const fs::path& r) { WriteFile(r / "Textures/Heightmap.raw", std::string(1 << 20, '\x40')); }, {7}, {}},
+         [](const fs::path& r) { WriteFile(r / "Textures/Heightmap.raw", std::string(1 << 20, '\x40')); },
+         {7},
+         {}},
         {"HeightmapFolder", Folder("Textures/Heightmap.raw"), {7}, {heightFail + "Resources/Textures/Heightmap.raw"}},
         {"PerlinMapShort", Truncated("Textures/Generated/PerlinMap.raw", 1000), {1}, {}},
         {"PerlinMapEmpty", Empty("Textures/Generated/PerlinMap.raw"), {1}, {}},
         {"PerlinMapOversized",
          [](const fs::path& r) { WriteFile(r / "Textures/Generated/PerlinMap.raw", std::string(1 << 20, '\x90')); },
-         {1}, {}},
-        {"PerlinMapFolder", Folder("Textures/Generated/PerlinMap.raw"), {1, 8},
+         {1},
+         {}},
+        {"PerlinMapFolder",
+         Folder("Textures/Generated/PerlinMap.raw"),
+         {1, 8},
          {heightFail + "Resources/Textures/Generated/PerlinMap.raw",
           "ERROR: Could not write Resources/Textures/Generated/PerlinMap.raw: Is a directory"}},
 
         // Scene 8's writes.
-        {"GeneratedFolderMissing", [](const fs::path& r) { fs::remove_all(r / "Textures/Generated"); }, {8},
+        {"GeneratedFolderMissing",
+         [](const fs::path& r) { fs::remove_all(r / "Textures/Generated"); },
+         {8},
          {"ERROR: Could not write " + AnyJpg + ": No such file or directory",
           "ERROR: Could not write Resources/Textures/Generated/PerlinMap.raw: No such file or directory",
           heightFail + "Resources/Textures/Generated/PerlinMap.raw"}},
@@ -287,8 +314,10 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(const f
             if (it->is_directory()) it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file()) files[it->path().string()] = {it->file_size(), it->last_write_time()};
-        else files[it->path().string()] = {0, fs::file_time_type{}};
+        if (it->is_regular_file())
+            files[it->path().string()] = {it->file_size(), it->last_write_time()};
+        else
+            files[it->path().string()] = {0, fs::file_time_type{}};
     }
     return files;
 }
@@ -325,8 +354,10 @@ protected:
             ::kill(Pid, SIGKILL);
             ::waitpid(Pid, nullptr, 0);
         }
-        if (!HasFailure()) fs::remove_all(Root);
-        else std::printf("workspace kept for inspection: %s\n", Root.c_str());
+        if (!HasFailure())
+            fs::remove_all(Root);
+        else
+            std::printf("workspace kept for inspection: %s\n", Root.c_str());
     }
 
     pid_t Start(int scene) {
@@ -393,7 +424,8 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (scene == 8)
-                entered = JpegsIn(generated).size() > jpegs || Output().find("ERROR: Could not write") != std::string::npos;
+                entered =
+                    JpegsIn(generated).size() > jpegs || Output().find("ERROR: Could not write") != std::string::npos;
             else
                 entered = BytesRead(Pid) - before >= 64 * 1024;
         }
@@ -456,8 +488,7 @@ TEST_P(BadInputMatrix, MessageKeepsRunningAndWritesOnlyGeneratedFiles) {
         for (size_t k = 1; k < scenes.size(); ++k) {
             // Entering the noise scene shows in its files; any other scene is
             // seen by what it reads, so the previous one must be done reading.
-            if (scenes[k] != 8)
-                WaitUntilSettled(std::chrono::milliseconds(static_cast<int>(1500 * Slowness())), limit);
+            if (scenes[k] != 8) WaitUntilSettled(std::chrono::milliseconds(static_cast<int>(1500 * Slowness())), limit);
             ASSERT_TRUE(EnterByKey(scenes[k], limit)) << "scene " << scenes[k] << " was not entered\n" << Output();
         }
         // Escape is handled at the next event poll, after the frame that is

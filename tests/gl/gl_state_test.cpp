@@ -104,99 +104,100 @@ TEST_P(StateCache, GlHoldsWhatTheSequenceBoundAndDrawsWithIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, StateCache,
-    ::testing::Values(CacheCase{"TextureDeletedAndItsNameReused",
-                                [](StateCache& fixture) {
-                                    auto red = Solid(Red);
-                                    red->Bind(0);
-                                    const GLuint name = red->Id;
-                                    red.reset();  // GL unbinds it; the name is free again
-                                    auto green = Solid(Green);
-                                    EXPECT_TRUE(ReuseNames);
-                                    EXPECT_EQ(green->Id, name) << "the driver is expected to hand the name out again";
-                                    green->Bind(0);
-                                    fixture.P.Sampler->Use();
-                                    return Expected{fixture.P.Sampler->Program, 0, 0, fixture.Keep(std::move(green)).Id, Green};
-                                }},
-                      CacheCase{"TextureDeletedOnAnInactiveUnitAndItsNameReused",
-                                [](StateCache& fixture) {
-                                    auto red = Solid(Red);
-                                    red->Bind(0);
-                                    GlState::ActiveTexture(2);
-                                    red.reset();
-                                    auto green = Solid(Green);  // made on unit 2, left bound there
-                                    green->Unbind();
-                                    green->Bind(0);
-                                    fixture.P.Sampler->Use();
-                                    return Expected{fixture.P.Sampler->Program, 0, 0, fixture.Keep(std::move(green)).Id, Green};
-                                }},
-                      CacheCase{"ProgramClearedWithRawGlThenUsedAgain",
-                                [](StateCache& fixture) {
-                                    fixture.P.Sampler->Use();
-                                    glUseProgram(0);
-                                    fixture.P.Flat->Use();
-                                    glUseProgram(0);  // as scenes do after their own passes
-                                    fixture.P.Flat->Use();
-                                    return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
-                                }},
-                      CacheCase{"ProgramSwitchedWithRawGlThenTheCachedOneUsed",
-                                [](StateCache& fixture) {
-                                    fixture.P.Flat->Use();
-                                    glUseProgram(fixture.P.Sampler->Program);
-                                    fixture.P.Flat->Use();
-                                    return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
-                                }},
-                      CacheCase{"CurrentProgramDeletedAndANewOneMade",
-                                [](StateCache& fixture) {
-                                    fixture.P.Flat->Use();
-                                    fixture.P.Flat.reset();
-                                    fixture.P.Flat = std::make_shared<Shader>(Dir + "fullscreen.vs", Dir + "blue.fs");
-                                    fixture.P.Flat->Use();
-                                    return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
-                                }},
-                      CacheCase{"UnitSelectedWithRawGlThenBindThroughTheCache",
-                                [](StateCache& fixture) {
-                                    RenderTexture& red = fixture.Keep(Solid(Red));
-                                    red.Bind(0);
-                                    glActiveTexture(GL_TEXTURE3);
-                                    red.Unbind();  // unit 3 holds nothing anyway
-                                    red.Bind(0);   // must select unit 0 again
-                                    fixture.P.Sampler->Use();
-                                    return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
-                                }},
-                      CacheCase{"TextureBoundWithRawGlThenInvalidated",
-                                [](StateCache& fixture) {
-                                    RenderTexture& red = fixture.Keep(Solid(Red));
-                                    RenderTexture& green = fixture.Keep(Solid(Green));
-                                    red.Bind(0);
-                                    glBindTexture(GL_TEXTURE_2D, green.Id);
-                                    GlState::Invalidate();
-                                    red.Bind(0);
-                                    fixture.P.Sampler->Use();
-                                    return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
-                                }},
-                      CacheCase{"FramebufferBoundAndUnboundThenAnObjectTexture",
-                                [](StateCache& fixture) {
-                                    RenderTexture& red = fixture.Keep(Solid(Red));
-                                    red.Bind(0);
-                                    {
-                                        Framebuffer target(GL_COLOR_ATTACHMENT0);
-                                        target.Bind();  // its texture goes to unit 0
-                                        target.Unbind();
-                                    }
-                                    red.Bind(0);
-                                    fixture.P.Sampler->Use();
-                                    return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
-                                }},
-                      CacheCase{"UnbindThroughTheCacheAfterARawBind",
-                                [](StateCache& fixture) {
-                                    RenderTexture& red = fixture.Keep(Solid(Red));
-                                    red.Unbind();
-                                    glBindTexture(GL_TEXTURE_2D, red.Id);
-                                    GlState::Invalidate();
-                                    red.Unbind();  // must reach GL: nothing is sampled
-                                    fixture.P.Sampler->Use();
-                                    return Expected{fixture.P.Sampler->Program, 0, 0, 0, Black};
-                                }}),
+    ::testing::Values(
+        CacheCase{"TextureDeletedAndItsNameReused",
+                  [](StateCache& fixture) {
+                      auto red = Solid(Red);
+                      red->Bind(0);
+                      const GLuint name = red->Id;
+                      red.reset();  // GL unbinds it; the name is free again
+                      auto green = Solid(Green);
+                      EXPECT_TRUE(ReuseNames);
+                      EXPECT_EQ(green->Id, name) << "the driver is expected to hand the name out again";
+                      green->Bind(0);
+                      fixture.P.Sampler->Use();
+                      return Expected{fixture.P.Sampler->Program, 0, 0, fixture.Keep(std::move(green)).Id, Green};
+                  }},
+        CacheCase{"TextureDeletedOnAnInactiveUnitAndItsNameReused",
+                  [](StateCache& fixture) {
+                      auto red = Solid(Red);
+                      red->Bind(0);
+                      GlState::ActiveTexture(2);
+                      red.reset();
+                      auto green = Solid(Green);  // made on unit 2, left bound there
+                      green->Unbind();
+                      green->Bind(0);
+                      fixture.P.Sampler->Use();
+                      return Expected{fixture.P.Sampler->Program, 0, 0, fixture.Keep(std::move(green)).Id, Green};
+                  }},
+        CacheCase{"ProgramClearedWithRawGlThenUsedAgain",
+                  [](StateCache& fixture) {
+                      fixture.P.Sampler->Use();
+                      glUseProgram(0);
+                      fixture.P.Flat->Use();
+                      glUseProgram(0);  // as scenes do after their own passes
+                      fixture.P.Flat->Use();
+                      return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
+                  }},
+        CacheCase{"ProgramSwitchedWithRawGlThenTheCachedOneUsed",
+                  [](StateCache& fixture) {
+                      fixture.P.Flat->Use();
+                      glUseProgram(fixture.P.Sampler->Program);
+                      fixture.P.Flat->Use();
+                      return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
+                  }},
+        CacheCase{"CurrentProgramDeletedAndANewOneMade",
+                  [](StateCache& fixture) {
+                      fixture.P.Flat->Use();
+                      fixture.P.Flat.reset();
+                      fixture.P.Flat = std::make_shared<Shader>(Dir + "fullscreen.vs", Dir + "blue.fs");
+                      fixture.P.Flat->Use();
+                      return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
+                  }},
+        CacheCase{"UnitSelectedWithRawGlThenBindThroughTheCache",
+                  [](StateCache& fixture) {
+                      RenderTexture& red = fixture.Keep(Solid(Red));
+                      red.Bind(0);
+                      glActiveTexture(GL_TEXTURE3);
+                      red.Unbind();  // unit 3 holds nothing anyway
+                      red.Bind(0);   // must select unit 0 again
+                      fixture.P.Sampler->Use();
+                      return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
+                  }},
+        CacheCase{"TextureBoundWithRawGlThenInvalidated",
+                  [](StateCache& fixture) {
+                      RenderTexture& red = fixture.Keep(Solid(Red));
+                      RenderTexture& green = fixture.Keep(Solid(Green));
+                      red.Bind(0);
+                      glBindTexture(GL_TEXTURE_2D, green.Id);
+                      GlState::Invalidate();
+                      red.Bind(0);
+                      fixture.P.Sampler->Use();
+                      return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
+                  }},
+        CacheCase{"FramebufferBoundAndUnboundThenAnObjectTexture",
+                  [](StateCache& fixture) {
+                      RenderTexture& red = fixture.Keep(Solid(Red));
+                      red.Bind(0);
+                      {
+                          Framebuffer target(GL_COLOR_ATTACHMENT0);
+                          target.Bind();  // its texture goes to unit 0
+                          target.Unbind();
+                      }
+                      red.Bind(0);
+                      fixture.P.Sampler->Use();
+                      return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
+                  }},
+        CacheCase{"UnbindThroughTheCacheAfterARawBind",
+                  [](StateCache& fixture) {
+                      RenderTexture& red = fixture.Keep(Solid(Red));
+                      red.Unbind();
+                      glBindTexture(GL_TEXTURE_2D, red.Id);
+                      GlState::Invalidate();
+                      red.Unbind();  // must reach GL: nothing is sampled
+                      fixture.P.Sampler->Use();
+                      return Expected{fixture.P.Sampler->Program, 0, 0, 0, Black};
+                  }}),
     [](const ::testing::TestParamInfo<CacheCase>& row) { return std::string(row.param.Name); });
 
 // The cache's point: binds that would not change GL do not reach it.

@@ -73,11 +73,11 @@ protected:
     void SetUp() override {
         Work = MakeWorkFolder();
         Log = (Work / "program.log").string();
-        const std::string start = "(cd " + Work.string() + " && " +
-                                  std::string(RENDERDEMO_BINARY) + " > " + Log + " 2>&1 < /dev/null; echo $? > " +
-                                  Log + ".rc) &";
+        const std::string start = "(cd " + Work.string() + " && " + std::string(RENDERDEMO_BINARY) + " > " + Log +
+                                  " 2>&1 < /dev/null; echo $? > " + Log + ".rc) &";
         ASSERT_EQ(std::system(start.c_str()), 0);
-        const std::string found = Shell("timeout 60 xdotool search --sync --name '^Assessment 3 - Quillbrook$' | head -n 1");
+        const std::string found =
+            Shell("timeout 60 xdotool search --sync --name '^Assessment 3 - Quillbrook$' | head -n 1");
         ASSERT_FALSE(found.empty()) << "window not found";
         Window = found.substr(0, found.find('\n'));
         Shell("xdotool windowfocus --sync " + Window + " 2>/dev/null");

@@ -61,7 +61,6 @@ struct LightChange {
 };
 void PrintTo(const LightChange& c, std::ostream* os) { *os << c.Name; }
 
-
 class LightsWrittenOnChange : public ::testing::TestWithParam<LightChange> {
 protected:
     void SetUp() override {
@@ -97,24 +96,52 @@ TEST_P(LightsWrittenOnChange, ReachesEveryShaderAndLaterOnes) {
     EXPECT_EQ(UniformVec3(*late, "PointLights[0].Position"), lights.PointLights[0]->Position);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, LightsWrittenOnChange,
-    ::testing::Values(
-        LightChange{"Direction", [](LightManager& l) { l.DirLight.Direction = {0, -1, 0}; }, "DirLight.Direction",
-                    {0, -1, 0}},
-        LightChange{"DirectionalColour", [](LightManager& l) { l.DirLight.Color = {0.5f, 0.25f, 1}; },
-                    "DirLight.Color", {0.5f, 0.25f, 1}},
-        LightChange{"SpecularStrength", [](LightManager& l) { l.DirLight.SpecularStrength = 0.5f; },
-                    "DirLight.SpecularStrength", {0.5f, 0, 0}, false, true},
-        LightChange{"PointLightMoved", [](LightManager& l) { l.PointLights[0]->Position = {4, 5, 6}; },
-                    "PointLights[0].Position", {4, 5, 6}},
-        LightChange{"AttenuationSet", [](LightManager& l) { l.PointLights[0]->AttenuationLinear = 0.25f; },
-                    "PointLights[0].AttenuationLinear", {0.25f, 0, 0}, false, true},
-        LightChange{"PointLightAdded", [](LightManager& l) { l.AddPointLight({7, 8, 9}, {0, 0, 1}, 0.1f, 1.0f); },
-                    "PointLights[1].Position", {7, 8, 9}},
-        LightChange{"PointLightCounted", [](LightManager& l) { l.AddPointLight({7, 8, 9}, {0, 0, 1}, 0.1f, 1.0f); },
-                    "LightCount", {2, 0, 0}, true}),
-    [](const ::testing::TestParamInfo<LightChange>& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Changes, LightsWrittenOnChange,
+                         ::testing::Values(LightChange{"Direction",
+                                                       [](LightManager& l) {
+                                                           l.DirLight.Direction = {0, -1, 0};
+                                                       },
+                                                       "DirLight.Direction",
+                                                       {0, -1, 0}},
+                                           LightChange{"DirectionalColour",
+                                                       [](LightManager& l) {
+                                                           l.DirLight.Color = {0.5f, 0.25f, 1};
+                                                       },
+                                                       "DirLight.Color",
+                                                       {0.5f, 0.25f, 1}},
+                                           LightChange{"SpecularStrength",
+                                                       [](LightManager& l) { l.DirLight.SpecularStrength = 0.5f; },
+                                                       "DirLight.SpecularStrength",
+                                                       {0.5f, 0, 0},
+                                                       false,
+                                                       true},
+                                           LightChange{"PointLightMoved",
+                                                       [](LightManager& l) {
+                                                           l.PointLights[0]->Position = {4, 5, 6};
+                                                       },
+                                                       "PointLights[0].Position",
+                                                       {4, 5, 6}},
+                                           LightChange{
+                                               "AttenuationSet",
+                                               [](LightManager& l) { l.PointLights[0]->AttenuationLinear = 0.25f; },
+                                               "PointLights[0].AttenuationLinear",
+                                               {0.25f, 0, 0},
+                                               false,
+                                               true},
+                                           LightChange{"PointLightAdded",
+                                                       [](LightManager& l) {
+                                                           l.AddPointLight({7, 8, 9}, {0, 0, 1}, 0.1f, 1.0f);
+                                                       },
+                                                       "PointLights[1].Position",
+                                                       {7, 8, 9}},
+                                           LightChange{"PointLightCounted",
+                                                       [](LightManager& l) {
+                                                           l.AddPointLight({7, 8, 9}, {0, 0, 1}, 0.1f, 1.0f);
+                                                       },
+                                                       "LightCount",
+                                                       {2, 0, 0},
+                                                       true}),
+                         [](const ::testing::TestParamInfo<LightChange>& row) { return std::string(row.param.Name); });
 
 TEST(LightUpload, UnchangedLightsAreNotWrittenAgain) {
     LightManager lights;
@@ -135,7 +162,8 @@ TEST(LightUpload, UnchangedLightsAreNotWrittenAgain) {
 
 TEST(LightManagerSlots, FifthPointLightIsRefused) {
     LightManager lights;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(lights.AddPointLight(glm::vec3(static_cast<float>(i)), {1, 1, 1}, 0.1f, 1.0f), i);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(lights.AddPointLight(glm::vec3(static_cast<float>(i)), {1, 1, 1}, 0.1f, 1.0f), i);
     EXPECT_EQ(lights.AddPointLight({9, 9, 9}, {1, 1, 1}, 0.1f, 1.0f), -1);
     EXPECT_EQ(lights.LightCount, 4);
     EXPECT_EQ(lights.PointLights[3]->Position, glm::vec3(3.0f));

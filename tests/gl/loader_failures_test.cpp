@@ -62,9 +62,8 @@ TEST(CubeFaces, AFaceOfAnotherSizeIsNamedAndLeftUndefined) {
     const std::string small = FromCubemaps(Png("face4.png", 4, 4));
     testing::internal::CaptureStderr();
     CubeTexture cube({good, good, good, small, good, good});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "CubeMap face Resources/Textures/Cubemaps/" + small +
-                  " has the wrong size (4x4, the other faces are 8x8)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CubeMap face Resources/Textures/Cubemaps/" + small +
+                                                          " has the wrong size (4x4, the other faces are 8x8)\n");
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube.Id);
     GLint width = -1;
     glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0, GL_TEXTURE_WIDTH, &width);

@@ -32,10 +32,10 @@ std::shared_ptr<Camera> CameraAt(const glm::vec3& position) {
 }
 
 std::shared_ptr<Shader> CpuParticleShader() {
-    return std::make_shared<Shader>(ShaderCombo::VertexGeometryFragment,
-                                    std::vector<std::string>{"Resources/Shaders/Particle.vs",
-                                                             "Resources/Shaders/Particle.gs",
-                                                             "Resources/Shaders/Particle.fs"});
+    return std::make_shared<Shader>(
+        ShaderCombo::VertexGeometryFragment,
+        std::vector<std::string>{"Resources/Shaders/Particle.vs", "Resources/Shaders/Particle.gs",
+                                 "Resources/Shaders/Particle.fs"});
 }
 
 template <typename T>
@@ -142,7 +142,8 @@ TEST(CpuParticleSystem, DrawShowsSpritesAndRestoresDepthWritesAndCulling) {
 // Window pixel (x right, y up) where `point` appears to `camera`.
 glm::ivec2 PixelOf(const Camera& camera, const glm::vec3& point) {
     const glm::vec4 clip = camera.Projection * camera.View * glm::vec4(point, 1.0f);
-    return {static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 1920), static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * 1080)};
+    return {static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 1920),
+            static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * 1080)};
 }
 
 // Fire sprites take their colour, opacity and size from their height above
@@ -220,10 +221,10 @@ protected:
         ResetRandom();
         system = std::make_unique<ParticleSystem_GPU>(
             camera,
-            std::make_shared<Shader>(ShaderCombo::VertexGeometryFragment,
-                                     std::vector<std::string>{"Resources/Shaders/ParticleGPU.vs",
-                                                              "Resources/Shaders/Particle.gs",
-                                                              "Resources/Shaders/ParticleGPU.fs"}),
+            std::make_shared<Shader>(
+                ShaderCombo::VertexGeometryFragment,
+                std::vector<std::string>{"Resources/Shaders/ParticleGPU.vs", "Resources/Shaders/Particle.gs",
+                                         "Resources/Shaders/ParticleGPU.fs"}),
             std::make_shared<Shader>(ShaderCombo::Compute, std::vector<std::string>{"Resources/Shaders/Particle.cs"}),
             glm::vec3(1.0f, 2.0f, 3.0f));
         system->ParticleTexture = WhiteSprite();
@@ -266,8 +267,8 @@ protected:
 TEST_F(GpuParticles, BuffersHoldTheInitialRecordsAndFeedAttributeZero) {
     ResetRandom();
     const GpuParticleRecords expected = MakeGpuParticleRecords(glm::vec3(1.0f, 2.0f, 3.0f), 1000);
-    for (const VertexBuffer* buffer : {system->PositionBuffer.get(), system->VelocityBuffer.get(),
-                                       system->InitialVelocityBuffer.get()}) {
+    for (const VertexBuffer* buffer :
+         {system->PositionBuffer.get(), system->VelocityBuffer.get(), system->InitialVelocityBuffer.get()}) {
         GLint size = 0, usage = 0;
         glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer->Id);
         glGetBufferParameteriv(GL_SHADER_STORAGE_BUFFER, GL_BUFFER_SIZE, &size);
@@ -324,7 +325,8 @@ TEST_F(GpuParticles, SimulateAdvancesAgesAndRespawnsEveryParticle) {
 
     system->Simulate();  // no time step yet
     EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0);
-    EXPECT_LT(check(0.0f, "zero step"), ParticleSystem_GPU::ParticleCount / 1000) << "only those born without life restart";
+    EXPECT_LT(check(0.0f, "zero step"), ParticleSystem_GPU::ParticleCount / 1000)
+        << "only those born without life restart";
 
     SetUp();
     system->VelocityLifeChange = VelocityLifeChangeFor(system->Gravity, 0.5f);  // longer than a frame's step

@@ -31,7 +31,8 @@ std::string ReadFile(const fs::path& path) {
 
 // Runs `binary args` in `folder` with the environment changes `env` (a
 // prefix for env(1), e.g. "-u DISPLAY" or "DISPLAY=:9"), input at end of file.
-Outcome RunProgram(const std::string& binary, const std::string& args, const fs::path& folder, const std::string& env = "") {
+Outcome RunProgram(const std::string& binary, const std::string& args, const fs::path& folder,
+                   const std::string& env = "") {
     const fs::path out = fs::temp_directory_path() / ("program_cli_out_" + std::to_string(::getpid()));
     const fs::path err = fs::temp_directory_path() / ("program_cli_err_" + std::to_string(::getpid()));
     const std::string command = "cd '" + folder.string() + "' && env " + env + " timeout 60 '" + binary + "' " + args +
@@ -125,7 +126,7 @@ TEST_F(ResourceRoot, FromTheRootSaysNothingAboutIt) {
 
 TEST_F(ResourceRoot, OptionNamesTheFolderHoldingResources) {
     const Outcome r = RunProgram(RENDERDEMO_BINARY, "--resources '" + RepositoryRoot().string() + "'", Folder,
-                          "-u DISPLAY -u WAYLAND_DISPLAY");
+                                 "-u DISPLAY -u WAYLAND_DISPLAY");
     const std::vector<std::string> lines = Lines(r.Out);
     ASSERT_GE(lines.size(), 2u) << r.Out << r.Err;
     EXPECT_EQ(lines[0], "Using the resources in " + RepositoryRoot().string());
@@ -149,7 +150,8 @@ TEST_F(ResourceRoot, NoneFoundGivesOneLineAndExitOneBeforeTheWindow) {
 }
 
 TEST_F(ResourceRoot, OptionWithoutResourcesGivesOneLineAndExitOne) {
-    const Outcome r = RunProgram(RENDERDEMO_BINARY, "--resources '" + Folder.string() + "'", RepositoryRoot(), "DISPLAY=:97");
+    const Outcome r =
+        RunProgram(RENDERDEMO_BINARY, "--resources '" + Folder.string() + "'", RepositoryRoot(), "DISPLAY=:97");
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Out, "");
     const std::vector<std::string> lines = Lines(r.Err);
@@ -171,8 +173,8 @@ class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
 // description of what went wrong; then the console pause and exit -1.
 TEST_P(StartupFailure, DesignedLineFirstThenTheCause) {
     const StartupCase& c = GetParam();
-    if (c.Hint && std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))).find("llvmpipe") ==
-                      std::string::npos)
+    if (c.Hint &&
+        std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))).find("llvmpipe") == std::string::npos)
         GTEST_SKIP() << "only Mesa's software renderer refuses 4.6 without the override";
     const Outcome r = RunProgram(RENDERDEMO_BINARY, "", RepositoryRoot(), c.Env);
     EXPECT_EQ(r.Code, 255);

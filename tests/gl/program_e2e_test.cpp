@@ -110,10 +110,10 @@ TEST(Program, FromAnotherFolderRunsAndF12SavesTheFrameAsPng) {
     out = child.Output();
     fs::remove_all(elsewhere);
 
-    EXPECT_EQ(out.rfind("No Resources/ folder in the working directory; using the one in " + RepositoryRoot().string() +
-                            "\n",
-                        0),
-              0u)
+    EXPECT_EQ(
+        out.rfind("No Resources/ folder in the working directory; using the one in " + RepositoryRoot().string() + "\n",
+                  0),
+        0u)
         << out;
     for (const char* fault : {"rror", "ailed", "Filed", "laod"})
         EXPECT_EQ(out.find(fault), std::string::npos) << "a resource fault was reported:\n" << out;

@@ -289,8 +289,8 @@ TEST(ModelTexture, MaterialWithoutDiffuseMapDrawsBlackNotTheLastBoundTexture) {
     model->Render();
     unsigned char pixel[4] = {};
     glReadPixels(960, 540, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0) << "drawn, and black: " << int(pixel[0]) << "," << int(pixel[1]) << ","
-                                                 << int(pixel[2]);
+    EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0)
+        << "drawn, and black: " << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]);
     std::filesystem::remove_all(folder);
 }
 
@@ -301,7 +301,8 @@ TEST(SceneObjectsPixels, GunPrimitivesAndSkyFromTheDefaultCamera) {
     camera->Transform->Position = {0.0f, 0.0f, 100.0f};
     camera->UpdateMatrices();
     auto sky = MountainSky(camera);
-    auto rim = std::make_shared<Shader>("Resources/Shaders/3D_Normals.vs", "Resources/Shaders/3DLight_BlinnPhongRim.fs");
+    auto rim =
+        std::make_shared<Shader>("Resources/Shaders/3D_Normals.vs", "Resources/Shaders/3DLight_BlinnPhongRim.fs");
     auto flat = std::make_shared<Shader>("Resources/Shaders/ClipSpace.vs", "Resources/Shaders/TextureMix.fs");
     auto gun = std::make_shared<Model>(camera, rim, "Resources/Models/Flintlock/", "Gun.obj");
     gun->Transform->Scale = glm::vec3(50.0f);
@@ -320,7 +321,8 @@ TEST(SceneObjectsPixels, GunPrimitivesAndSkyFromTheDefaultCamera) {
     sky->Render();
     const std::vector<unsigned char> skyOnly = ReadFramePixels();
     for (const std::shared_ptr<RenderedObject>& object :
-         {std::shared_ptr<RenderedObject>(gun), std::shared_ptr<RenderedObject>(cube), std::shared_ptr<RenderedObject>(sphere)})
+         {std::shared_ptr<RenderedObject>(gun), std::shared_ptr<RenderedObject>(cube),
+          std::shared_ptr<RenderedObject>(sphere)})
         object->Render();
     const std::vector<unsigned char> frame = ReadFramePixels();
     SaveFramePng(testing::TempDir() + "renderdemo-objects.png", frame);

@@ -240,7 +240,8 @@ TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, gBuffer.Id);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    for (GLenum i = 0; i < 3; ++i) EXPECT_EQ(GlInteger(GL_DRAW_BUFFER0 + i), static_cast<GLint>(GL_COLOR_ATTACHMENT0 + i));
+    for (GLenum i = 0; i < 3; ++i)
+        EXPECT_EQ(GlInteger(GL_DRAW_BUFFER0 + i), static_cast<GLint>(GL_COLOR_ATTACHMENT0 + i));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     Shader mrt(WriteShader("mrt.vs", MrtVertex), WriteShader("mrt.fs", MrtFragment));

@@ -46,13 +46,12 @@ TEST_P(CpuParticleSystem, StandsAtItsOriginWithItsSpriteAndFourThousandParticles
     EXPECT_EQ(system.Particles.size(), 4000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FireAndSnow, CpuParticleSystem,
-    ::testing::Values(SystemCase{"Fire", [](SceneA03S02& s) -> ParticleSystem& { return *s.Fire; }, glm::vec3(0.0f),
-                                 false, "fire.png"},
-                      SystemCase{"Snow", [](SceneA03S02& s) -> ParticleSystem& { return *s.Snow; },
-                                 glm::vec3(50.0f, 10.0f, 0.0f), true, "snowflake.png"}),
-    [](const ::testing::TestParamInfo<SystemCase>& row) { return std::string(row.param.Name); });
+INSTANTIATE_TEST_SUITE_P(FireAndSnow, CpuParticleSystem,
+                         ::testing::Values(SystemCase{"Fire", [](SceneA03S02& s) -> ParticleSystem& { return *s.Fire; },
+                                                      glm::vec3(0.0f), false, "fire.png"},
+                                           SystemCase{"Snow", [](SceneA03S02& s) -> ParticleSystem& { return *s.Snow; },
+                                                      glm::vec3(50.0f, 10.0f, 0.0f), true, "snowflake.png"}),
+                         [](const ::testing::TestParamInfo<SystemCase>& row) { return std::string(row.param.Name); });
 
 TEST_F(SceneSwitch, CpuParticleSceneDrawsSnowThenFireOverTheSky) {
     ChangeScene(2);

@@ -130,7 +130,7 @@ protected:
 
 TEST_F(DeferredViews, TabStepsThroughTheSixViewsInOrderAndWrapsToForward) {
     Show(DeferredView::Forward);
-    const std::array<DeferredView, 7> order{DeferredView::Position, DeferredView::Normals, DeferredView::Albedo,
+    const std::array<DeferredView, 7> order{DeferredView::Position, DeferredView::Normals,  DeferredView::Albedo,
                                             DeferredView::Targets,  DeferredView::Lighting, DeferredView::Forward,
                                             DeferredView::Position};
     std::vector<std::string> names;
@@ -197,8 +197,10 @@ void ExpectLabelsOnTop(const Frame& frame, const char* what) {
 TEST(GeometryBufferBlending, IsOffWhileBoundAndAsBeforeAfterwards) {
     GeometryBuffer gBuffer(64, 32);
     for (bool enabled : {true, false}) {
-        if (enabled) glEnable(GL_BLEND);
-        else glDisable(GL_BLEND);
+        if (enabled)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
         gBuffer.Bind();
         EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "blending was " << enabled;
         gBuffer.Unbind();
@@ -273,8 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
                        return (g.At(g.Position, p) - box.Min) / (box.Max - box.Min);
                    },
                    0.75},
-        TargetView{"Normals", DeferredView::Normals,
-                   [](const SceneA03S04&, const GBufferContents& g, size_t p) { return g.At(g.Normal, p) * 0.5f + 0.5f; }, 0.999},
+        TargetView{
+            "Normals", DeferredView::Normals,
+            [](const SceneA03S04&, const GBufferContents& g, size_t p) { return g.At(g.Normal, p) * 0.5f + 0.5f; },
+            0.999},
         TargetView{"Albedo", DeferredView::Albedo,
                    [](const SceneA03S04&, const GBufferContents& g, size_t p) { return g.At(g.Albedo, p); }, 0.999}),
     [](const ::testing::TestParamInfo<TargetView>& row) { return std::string(row.param.Name); });
@@ -342,8 +346,7 @@ TEST_F(DeferredViews, AlbedoViewShowsTheGrassTextureColourOnTheLowPlain) {
 // ---- The 2 x 2 grid ----
 
 TEST_F(DeferredViews, GridShowsPositionNormalsAlbedoAndLinearDepthAtHalfSize) {
-    std::array<Frame, 3> single{Draw(DeferredView::Position), Draw(DeferredView::Normals),
-                                Draw(DeferredView::Albedo)};
+    std::array<Frame, 3> single{Draw(DeferredView::Position), Draw(DeferredView::Normals), Draw(DeferredView::Albedo)};
     const Frame grid = Draw(DeferredView::Targets);
     const GBufferContents g(*scene->GBuffer);
     ExpectLabelsOnTop(grid, "grid");
@@ -448,8 +451,8 @@ TEST_F(DeferredViews, DeferredLightingMatchesTheForwardPictureOverGunsAndTerrain
     ExpectLabelsOnTop(forward, "forward");
     ExpectLabelsOnTop(deferred, "deferred lighting");
     const Match match = Compare(forward, deferred, g);
-    EXPECT_TRUE(match.Holds()) << "within " << MatchLevels << " levels: " << match.Share * 100.0
-                               << "% of " << match.Covered << " pixels, mean gap " << match.MeanGap;
+    EXPECT_TRUE(match.Holds()) << "within " << MatchLevels << " levels: " << match.Share * 100.0 << "% of "
+                               << match.Covered << " pixels, mean gap " << match.MeanGap;
     // Where nothing was covered the sky box shows, drawn forward in both.
     const size_t sky = static_cast<size_t>(1060) * W + 40;
     ASSERT_EQ(g.Material(sky), 0);
@@ -510,12 +513,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     }},
                       LightingFault{"NormalsFlipped",
                                     [](SceneA03S04& s) {
-                                        RewriteNormals(s, [](float* texel) { texel[0] = -texel[0], texel[1] = -texel[1], texel[2] = -texel[2]; });
+                                        RewriteNormals(s, [](float* texel) {
+                                            texel[0] = -texel[0], texel[1] = -texel[1], texel[2] = -texel[2];
+                                        });
                                     }},
                       LightingFault{"TerrainShadedAsAModel",
                                     [](SceneA03S04& s) {
                                         RewriteNormals(s, [](float* texel) {
-                                            if (texel[3] > 0.5f) texel[3] = static_cast<float>(SceneA03S04::ModelMaterial);
+                                            if (texel[3] > 0.5f)
+                                                texel[3] = static_cast<float>(SceneA03S04::ModelMaterial);
                                         });
                                     }}),
     [](const ::testing::TestParamInfo<LightingFault>& row) { return std::string(row.param.Name); });
@@ -524,7 +530,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The GL objects the scene's own targets hold.
 OwnedGl Owned(const SceneA03S04& scene) { return {{scene.GBuffer->Id}, {}, {}, {}}; }
-
 
 using DeferredScene = SceneTest<SceneA03S04>;
 
@@ -573,8 +578,8 @@ TEST_F(DeferredScene, GeometryPassFillsTheGBufferThenTheWorldIsDrawnToTheWindow)
     glBindTexture(GL_TEXTURE_2D, 0);
     size_t surfaces = 0, coloured = 0;
     for (size_t i = 0; i < normals.size(); i += 4) {
-        const float length = std::sqrt(normals[i] * normals[i] + normals[i + 1] * normals[i + 1] +
-                                       normals[i + 2] * normals[i + 2]);
+        const float length =
+            std::sqrt(normals[i] * normals[i] + normals[i + 1] * normals[i + 1] + normals[i + 2] * normals[i + 2]);
         if (length > 0.0f) {
             ++surfaces;
             ASSERT_NEAR(length, 1.0f, 1e-2f) << "unit normals";

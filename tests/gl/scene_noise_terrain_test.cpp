@@ -74,8 +74,8 @@ TEST_F(NoiseTerrainScene, WritesTheClockSeededMapAndShowsIt) {
     EXPECT_EQ(image->Width, 512);
     EXPECT_EQ(image->Channels, 1);
     GLint sampler = -1;
-    glGetUniformiv(scene.GradientShader->Program,
-                   glGetUniformLocation(scene.GradientShader->Program, "ImageTexture0"), &sampler);
+    glGetUniformiv(scene.GradientShader->Program, glGetUniformLocation(scene.GradientShader->Program, "ImageTexture0"),
+                   &sampler);
     EXPECT_EQ(sampler, 0);
 
     // The terrain is the RAW file just written: byte x 5 - 500, placed at y = -500.
@@ -83,8 +83,7 @@ TEST_F(NoiseTerrainScene, WritesTheClockSeededMapAndShowsIt) {
     EXPECT_EQ(scene.Terrain->Transform->Position, glm::vec3(0.0f, -500.0f, 0.0f));
     const auto* mesh = dynamic_cast<const SMHeightMap*>(scene.Terrain->ObjectMesh.get());
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->Heights,
-              SmoothHeights(ScaleHeights(PerlinNoise{scene.Seed}.Generate(), 5.0f, -500.0f), 512, 512));
+    EXPECT_EQ(mesh->Heights, SmoothHeights(ScaleHeights(PerlinNoise{scene.Seed}.Generate(), 5.0f, -500.0f), 512, 512));
     ASSERT_EQ(scene.Labels.size(), 1u);
     EXPECT_EQ(scene.Labels[0]->Text, "Scene 3");
     EXPECT_TRUE(Registered(*scene.Lights, scene.TerrainShader));

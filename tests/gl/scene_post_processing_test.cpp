@@ -21,7 +21,6 @@ OwnedGl Owned(const SceneA02S03& scene) {
     return {{scene.ScreenBuffer->Id}, {scene.ScreenBuffer->AttachedRenderbuffer->Id}, {}, {}};
 }
 
-
 using PostProcessScene = SceneTest<SceneA02S03>;
 
 TEST_F(PostProcessScene, BuildsTheWorldTheTargetAndAQuadShowingItsTexture) {
@@ -47,8 +46,8 @@ TEST_F(PostProcessScene, BuildsTheWorldTheTargetAndAQuadShowingItsTexture) {
 
 TEST_F(PostProcessScene, TabStepsThroughTheSixEffectsInOrder) {
     while (scene->EffectIndex != 0) scene->CycleEffect();
-    const char* order[] = {"TextureInvert.fs", "TextureGreyscale.fs", "PP_Rain.fs",
-                           "PP_Scanlines.fs",  "PP_ChromaticAberration.fs", "Texture.fs", "TextureInvert.fs"};
+    const char* order[] = {"TextureInvert.fs",          "TextureGreyscale.fs", "PP_Rain.fs",      "PP_Scanlines.fs",
+                           "PP_ChromaticAberration.fs", "Texture.fs",          "TextureInvert.fs"};
     for (const char* expected : order) {
         scene->CycleEffect();
         EXPECT_EQ(scene->ScreenQuad->ObjectShader->FragmentPath, std::string("Resources/Shaders/") + expected);

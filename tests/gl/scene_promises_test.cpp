@@ -616,7 +616,8 @@ Pattern PatternIn(const Frame& frame, int x0, int y0, int x1, int y1) {
             pattern.Red += k == 1;
             pattern.White += k == 2;
         }
-    for (int y = y0; y < y1; ++y) pattern.SwitchesAlongRows += switches(x1 - x0, [&](int i) { return kind(x0 + i, y); });
+    for (int y = y0; y < y1; ++y)
+        pattern.SwitchesAlongRows += switches(x1 - x0, [&](int i) { return kind(x0 + i, y); });
     for (int x = x0; x < x1; ++x)
         pattern.SwitchesAlongColumns += switches(y1 - y0, [&](int i) { return kind(x, y0 + i); });
     return pattern;
@@ -705,7 +706,8 @@ void EveryGBufferViewShowsAndDeferredLightingMatchesForward(Scene& base, const F
         scene.CycleView();
         views.push_back(RenderAt(StartTime));
     }
-    for (int k = 0; k + 1 < DeferredViewCount - 1; ++k) EXPECT_GT(shareDiffering(views[k], 30), 0.2) << "view " << k + 2;
+    for (int k = 0; k + 1 < DeferredViewCount - 1; ++k)
+        EXPECT_GT(shareDiffering(views[k], 30), 0.2) << "view " << k + 2;
     EXPECT_EQ(scene.CurrentView(), DeferredView::Lighting);
     surfaces = &views[1];
     // The lighting pass reads its inputs back from 16-bit float targets: a
@@ -776,8 +778,8 @@ TEST_P(SceneReference, StartViewMatchesItsReferenceImage) {
     int w = 0, h = 0, channels = 0;
     stbi_set_flip_vertically_on_load(0);  // the texture loader leaves it on
     unsigned char* loaded = stbi_load(reference.c_str(), &w, &h, &channels, 3);
-    ASSERT_NE(loaded, nullptr) << "no reference image " << reference
-                               << "; tools/update_references.sh " << id << " writes it";
+    ASSERT_NE(loaded, nullptr) << "no reference image " << reference << "; tools/update_references.sh " << id
+                               << " writes it";
     const std::vector<unsigned char> expected(loaded, loaded + (loaded ? w * h * 3 : 0));
     stbi_image_free(loaded);
     ASSERT_EQ(w, ThumbWidth);
@@ -795,8 +797,8 @@ TEST_P(SceneReference, StartViewMatchesItsReferenceImage) {
     if (fraction > AllowedOverTolerance) {
         const fs::path saved = fs::temp_directory_path() / ("renderdemo-scene" + std::to_string(id) + "-actual.png");
         stbi_write_png(saved.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3);
-        ADD_FAILURE() << fraction * 100.0 << "% of the pixels differ by more than " << PixelTolerance
-                      << " (worst " << worst << ") from " << reference << "; this run's picture is " << saved
+        ADD_FAILURE() << fraction * 100.0 << "% of the pixels differ by more than " << PixelTolerance << " (worst "
+                      << worst << ") from " << reference << "; this run's picture is " << saved
                       << ". If the change is meant, tools/update_references.sh " << id << " rewrites it.";
     }
 }

@@ -105,8 +105,8 @@ TEST_F(ShadowOnFlatTerrain, GunShadowIsInTheStartViewAndClearlyDarkerThanTheLitG
     for (float dx : {-25.0f, -15.0f, 15.0f, 25.0f}) {
         const glm::ivec2 lit = PixelOf(*scene->MainCamera, BarrelShadow() + glm::vec3(dx, 0.0f, 0.0f));
         ASSERT_TRUE(OnScreen(lit)) << dx;
-        EXPECT_LT(dark, 0.6 * Brightness(frame, lit)) << "shadow " << dark << " against the ground " << dx
-                                                       << " units along x";
+        EXPECT_LT(dark, 0.6 * Brightness(frame, lit))
+            << "shadow " << dark << " against the ground " << dx << " units along x";
     }
 }
 
@@ -248,8 +248,10 @@ TEST(ShadowTermElsewhere, TerrainSceneIgnoresEvenAnOccludingShadowMap) {
 // Every camera a scene starts with over its terrain.
 template <typename T>
 std::vector<std::shared_ptr<Camera>> StartCameras(const T& scene) {
-    if constexpr (std::is_same_v<T, SceneA02S03>) return {scene.MainCamera, scene.ScreenCamera};
-    else return {scene.MainCamera};
+    if constexpr (std::is_same_v<T, SceneA02S03>)
+        return {scene.MainCamera, scene.ScreenCamera};
+    else
+        return {scene.MainCamera};
 }
 
 template <typename T>
@@ -290,18 +292,16 @@ TEST_P(StartCameraLift, BuriedCamerasRiseClearOfTheSurfaceAndCamerasInClearAirSt
     EXPECT_EQ(GetParam().Designed(UniformTerrain(0)), designed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GeneratedTerrainScenes, StartCameraLift,
-    ::testing::Values(LiftCase{"ShadowScene", &StartPositions<SceneA03S01>},
-                      LiftCase{"DeferredScene", &StartPositions<SceneA03S04>},
-                      LiftCase{"PostProcessSceneBothCameras", &StartPositions<SceneA02S03>}),
-    [](const ::testing::TestParamInfo<LiftCase>& row) { return row.param.Name; });
+INSTANTIATE_TEST_SUITE_P(GeneratedTerrainScenes, StartCameraLift,
+                         ::testing::Values(LiftCase{"ShadowScene", &StartPositions<SceneA03S01>},
+                                           LiftCase{"DeferredScene", &StartPositions<SceneA03S04>},
+                                           LiftCase{"PostProcessSceneBothCameras", &StartPositions<SceneA02S03>}),
+                         [](const ::testing::TestParamInfo<LiftCase>& row) { return row.param.Name; });
 
 // ---- What the scene builds, its passes, and what it releases ----
 
 // The GL objects the scene's own targets hold.
 OwnedGl Owned(const SceneA03S01& scene) { return {{scene.Shadows->Id}, {}, {}, {}}; }
-
 
 using ShadowScene = SceneTest<SceneA03S01>;
 

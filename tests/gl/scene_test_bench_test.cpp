@@ -49,7 +49,8 @@ TEST(TestBench, ContentsLightsAndTheBouncyLabelCentre) {
     EXPECT_GT(measured.z, 60.0f * scale) << "measured, not the 27-per-character estimate";
     EXPECT_TRUE(scene->LeftMarquee->Marquee && scene->RightMarquee->Marquee);
     EXPECT_FALSE(scene->HoverCaption->Marquee);
-    EXPECT_NEAR(UniformFloat(*scene->MixShader, "BlendRatio"), std::abs(std::sin(scene->SceneRenderer->CurrentTime)), 1e-5f);
+    EXPECT_NEAR(UniformFloat(*scene->MixShader, "BlendRatio"), std::abs(std::sin(scene->SceneRenderer->CurrentTime)),
+                1e-5f);
     ResetSceneGlobals();
 }
 
@@ -60,8 +61,7 @@ TEST(SceneRelease, LeavingTheTestBenchDeletesItsGlObjects) {
     const GLuint skyTexture = scene->Sky->Textures[0]->Id;
     const GLuint sphereTexture = scene->Spheres[0]->Textures[1]->Id;
     // Models share their mesh through the asset cache; the scene held its only user.
-    const GLuint gunVao =
-        dynamic_cast<StaticMesh&>(*dynamic_cast<SharedMesh&>(*scene->Gun->ObjectMesh).Target).Vao.Id;
+    const GLuint gunVao = dynamic_cast<StaticMesh&>(*dynamic_cast<SharedMesh&>(*scene->Gun->ObjectMesh).Target).Vao.Id;
     const GLuint glyph = scene->Labels[0]->Glyphs['T'].TextureId;
     const GLuint program = scene->RimShader->Program;
     for (GLuint texture : {skyTexture, sphereTexture, glyph}) ASSERT_TRUE(glIsTexture(texture));

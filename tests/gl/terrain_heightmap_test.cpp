@@ -15,8 +15,8 @@ namespace {
 
 std::string WriteRaw(const std::string& name, const std::vector<unsigned char>& bytes) {
     const fs::path path = fs::temp_directory_path() / ("terrain_heightmap_" + name + ".raw");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
 }
 
@@ -152,8 +152,14 @@ TEST(TerrainShader, DeclaresTheObjectLightAndSamplerUniforms) {
     GLint linked = GL_FALSE;
     glGetProgramiv(shader.Program, GL_LINK_STATUS, &linked);
     ASSERT_EQ(linked, GL_TRUE);
-    std::vector<std::string> names = {"CameraPos", "Model", "PVM", "LightCount", "DirLight.Direction", "DirLight.Color",
-                                      "DirLight.AmbientStrength", "DirLight.SpecularStrength"};
+    std::vector<std::string> names = {"CameraPos",
+                                      "Model",
+                                      "PVM",
+                                      "LightCount",
+                                      "DirLight.Direction",
+                                      "DirLight.Color",
+                                      "DirLight.AmbientStrength",
+                                      "DirLight.SpecularStrength"};
     for (int i = 0; i < 5; ++i) names.push_back("ImageTexture" + std::to_string(i));
     for (int i = 0; i < 4; ++i)
         for (const char* member : {"Position", "Color", "AmbientStrength", "SpecularStrength", "AttenuationConstant",

@@ -153,7 +153,6 @@ struct LabelChange {
 };
 void PrintTo(const LabelChange& c, std::ostream* os) { *os << c.Name; }
 
-
 class LabelUniforms : public ::testing::TestWithParam<LabelChange> {};
 
 TEST_P(LabelUniforms, AChangeBetweenDrawsReachesTheProgram) {
@@ -174,25 +173,24 @@ TEST_P(LabelUniforms, AChangeBetweenDrawsReachesTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, LabelUniforms,
-    ::testing::Values(
-        LabelChange{"ScrollPhase", [](TextLabel& l) { l.ScrollPhase = 0.75f; }, "T",
-                    [](const TextLabel&) { return 0.75f; }},
-        LabelChange{"MarqueeOff", [](TextLabel& l) { l.Marquee = false; }, "Marquee",
-                    [](const TextLabel&) { return 0.0f; }, true},
-        LabelChange{"MovedRight", [](TextLabel& l) { l.Position.x = -700.0f; }, "MinX",
-                    [](const TextLabel&) { return 260.0f; }},
-        LabelChange{"DoubleWidth",
-                    [](TextLabel& l) {
-                        l.Scale = {2.0f, 2.0f};
-                        l.Draw();  // measures the new width
-                    },
-                    "Width", [](const TextLabel& l) { return l.GetBounds().z; }},
-        LabelChange{"DoubleWidthRightEnd",
-                    [](TextLabel& l) {
-                        l.Scale = {2.0f, 2.0f};
-                        l.Draw();
-                    },
-                    "MaxX", [](const TextLabel& l) { return l.GetBounds().z - 800.0f + 960.0f; }}),
+    ::testing::Values(LabelChange{"ScrollPhase", [](TextLabel& l) { l.ScrollPhase = 0.75f; }, "T",
+                                  [](const TextLabel&) { return 0.75f; }},
+                      LabelChange{"MarqueeOff", [](TextLabel& l) { l.Marquee = false; }, "Marquee",
+                                  [](const TextLabel&) { return 0.0f; }, true},
+                      LabelChange{"MovedRight", [](TextLabel& l) { l.Position.x = -700.0f; }, "MinX",
+                                  [](const TextLabel&) { return 260.0f; }},
+                      LabelChange{"DoubleWidth",
+                                  [](TextLabel& l) {
+                                      l.Scale = {2.0f, 2.0f};
+                                      l.Draw();  // measures the new width
+                                  },
+                                  "Width", [](const TextLabel& l) { return l.GetBounds().z; }},
+                      LabelChange{"DoubleWidthRightEnd",
+                                  [](TextLabel& l) {
+                                      l.Scale = {2.0f, 2.0f};
+                                      l.Draw();
+                                  },
+                                  "MaxX", [](const TextLabel& l) { return l.GetBounds().z - 800.0f + 960.0f; }}),
     [](const ::testing::TestParamInfo<LabelChange>& row) { return std::string(row.param.Name); });
 
 TEST(TextLabel, DestroyingALabelDeletesItsGlObjects) {

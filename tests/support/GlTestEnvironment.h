@@ -36,8 +36,7 @@ GLint GlInteger(GLenum name);
 std::vector<unsigned char> ReadFramePixels();
 
 // Writes an RGBA frame (bottom row first) to a PNG, top row first.
-void SaveFramePng(const std::string& path, const std::vector<unsigned char>& rgba, int width = 1920,
-                  int height = 1080);
+void SaveFramePng(const std::string& path, const std::vector<unsigned char>& rgba, int width = 1920, int height = 1080);
 
 // Scenes and the controller read the current-scene globals; reset them between tests.
 void ResetSceneGlobals();

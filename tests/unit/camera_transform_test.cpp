@@ -63,13 +63,13 @@ TEST(Camera, RotateTurnsByTheMouseRates) {
         glm::vec2 offset;
         glm::vec3 expectedFront;
     };
-    const float yaw = 10.0f * 0.25f * 0.017453292f;    // 10 px right
+    const float yaw = 10.0f * 0.25f * 0.017453292f;      // 10 px right
     const float pitch = 16.0f * 0.0625f * 0.017453292f;  // 16 px up
     const Case cases[] = {
         {{0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
-        {{10.0f, 0.0f}, {std::sin(yaw), 0.0f, -std::cos(yaw)}},        // right turns right
+        {{10.0f, 0.0f}, {std::sin(yaw), 0.0f, -std::cos(yaw)}},  // right turns right
         {{-10.0f, 0.0f}, {-std::sin(yaw), 0.0f, -std::cos(yaw)}},
-        {{0.0f, -16.0f}, {0.0f, std::sin(pitch), -std::cos(pitch)}},   // mouse up looks up
+        {{0.0f, -16.0f}, {0.0f, std::sin(pitch), -std::cos(pitch)}},  // mouse up looks up
         {{0.0f, 16.0f}, {0.0f, -std::sin(pitch), -std::cos(pitch)}},
     };
     for (const Case& c : cases) {

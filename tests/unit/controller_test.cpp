@@ -64,14 +64,13 @@ TEST_P(SceneKeys, LowestHeldOrTappedDigitWins) {
     EXPECT_EQ(SceneKeyToApply(GetParam().held, GetParam().tapped), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Digits, SceneKeys,
-                         ::testing::Values(SceneKeyCase{"nothing", 0u, 0u, -1},
-                                           SceneKeyCase{"held_only", 1u << 4, 0u, 4},
-                                           SceneKeyCase{"tapped_only", 0u, 1u << 9, 9},
-                                           SceneKeyCase{"tap_below_held", 1u << 5, 1u << 2, 2},
-                                           SceneKeyCase{"held_below_tap", 1u << 0, 1u << 8, 0},
-                                           SceneKeyCase{"bits_past_the_table_ignored", 1u << SceneCount(), 1u << 31, -1}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Digits, SceneKeys,
+    ::testing::Values(SceneKeyCase{"nothing", 0u, 0u, -1}, SceneKeyCase{"held_only", 1u << 4, 0u, 4},
+                      SceneKeyCase{"tapped_only", 0u, 1u << 9, 9}, SceneKeyCase{"tap_below_held", 1u << 5, 1u << 2, 2},
+                      SceneKeyCase{"held_below_tap", 1u << 0, 1u << 8, 0},
+                      SceneKeyCase{"bits_past_the_table_ignored", 1u << SceneCount(), 1u << 31, -1}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SceneKeys, OnlyDigitPressesAreRemembered) {
     DemoController controller;

@@ -37,7 +37,9 @@ const PercentileCase Percentiles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, PercentileTest, ::testing::ValuesIn(Percentiles),
-                         [](const ::testing::TestParamInfo<PercentileCase>& row) { return std::string(row.param.Name); });
+                         [](const ::testing::TestParamInfo<PercentileCase>& row) {
+                             return std::string(row.param.Name);
+                         });
 
 TEST(Median, IsTheFiftiethPercentileAndIgnoresOrderAndOutliers) {
     EXPECT_DOUBLE_EQ(Median({0.5, 0.1, 9.0, 0.2, 0.3}), 0.3);

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "../support/TestFiles.h"
 #include "gpu/Texture.h"
 #include "mesh/Model.h"
 #include "terrain/HeightMap.h"
 #include "text/TextLabel.h"
-#include "../support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -22,8 +22,8 @@ struct ObjCase {
     std::string Name;
     std::string Obj;
     bool Ok;
-    size_t Corners;        // flattened vertices when Ok
-    std::string Message;   // substring of Error (rejected) or Warning (accepted)
+    size_t Corners;       // flattened vertices when Ok
+    std::string Message;  // substring of Error (rejected) or Warning (accepted)
 };
 
 std::ostream& operator<<(std::ostream& out, const ObjCase& c) { return out << c.Name; }
@@ -71,14 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         ObjCase{"DeclaresMillionsButIsTruncated",
                 "# 5000000 vertices\n" + Triangle + "f 1 2 3\nf 4999998 4999999 5000000\nv 0.5 0.", false, 0,
                 "face index out of range"},
-        ObjCase{"TruncatedInAVertex", Triangle + "f 1 2 3\nv 0.5 0.", true, 3, ""},
-        ObjCase{"Empty", "", true, 0, ""}),
+        ObjCase{"TruncatedInAVertex", Triangle + "f 1 2 3\nv 0.5 0.", true, 3, ""}, ObjCase{"Empty", "", true, 0, ""}),
     [](const ::testing::TestParamInfo<ObjCase>& row) { return row.param.Name; });
 
 TEST(ObjText, MaterialTextGivesTheFirstDiffuseMap) {
-    const ObjParse result =
-        ParseObjText("mtllib m.mtl\n" + Triangle + "usemtl b\nf 1 2 3\n",
-                     "newmtl a\nmap_Kd first.png\nnewmtl b\nmap_Kd second.png\n", "test.obj");
+    const ObjParse result = ParseObjText("mtllib m.mtl\n" + Triangle + "usemtl b\nf 1 2 3\n",
+                                         "newmtl a\nmap_Kd first.png\nnewmtl b\nmap_Kd second.png\n", "test.obj");
     ASSERT_TRUE(result.Ok) << result.Error;
     EXPECT_EQ(result.Contents.FirstDiffuseMap, "first.png");
 }
@@ -114,10 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1024, 1024}, S512, S512, S512, S512, S512},
                  512,
                  {"has the wrong size (1024x1024, the other faces are 512x512)", "", "", "", "", ""}},
-        CubeCase{"NotSquare", {S512, S512, {512, 256}, S512, S512, S512}, 512,
+        CubeCase{"NotSquare",
+                 {S512, S512, {512, 256}, S512, S512, S512},
+                 512,
                  {"", "", "is not square (512x256)", "", "", ""}},
-        CubeCase{"MissingFaceIsLeftToTheCaller", {S512, {0, 0}, S512, S512, S512, S512}, 512,
-                 {"", "", "", "", "", ""}},
+        CubeCase{"MissingFaceIsLeftToTheCaller", {S512, {0, 0}, S512, S512, S512, S512}, 512, {"", "", "", "", "", ""}},
         CubeCase{"TooLarge",
                  {{16384, 16384}, {16384, 16384}, {16384, 16384}, {16384, 16384}, {16384, 16384}, {16384, 16384}},
                  0,

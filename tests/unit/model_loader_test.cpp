@@ -41,8 +41,7 @@ TEST(ObjRejection, BadFilesEndTheProcessWithStatusOne) {
         {"out_of_range.obj", "^TinyObjReader: face index out of range in .*out_of_range.obj"},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const Case& c : cases)
-        EXPECT_EXIT(LoadObj(Dir, c.file), ::testing::ExitedWithCode(1), c.message) << c.file;
+    for (const Case& c : cases) EXPECT_EXIT(LoadObj(Dir, c.file), ::testing::ExitedWithCode(1), c.message) << c.file;
 }
 
 }  // namespace

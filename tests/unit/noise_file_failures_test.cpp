@@ -52,9 +52,9 @@ struct WriteFailure {
     std::string Name;
     // Prepares the folder in the working directory; returns a reason to skip the case.
     std::function<std::optional<std::string>()> Prepare;
-    std::string Reason;          // strerror text expected in both messages
-    long FileSizeLimit = 0;      // RLIMIT_FSIZE for the writing process, 0: none
-    bool OldMapStays = true;     // an earlier map exists and must survive
+    std::string Reason;       // strerror text expected in both messages
+    long FileSizeLimit = 0;   // RLIMIT_FSIZE for the writing process, 0: none
+    bool OldMapStays = true;  // an earlier map exists and must survive
 };
 
 std::ostream& operator<<(std::ostream& out, const WriteFailure& c) { return out << c.Name; }
@@ -108,7 +108,8 @@ TEST_P(NoiseFileFailures, EachFailedWriteNamesFileAndReasonAndTheOldMapSurvives)
     const std::string expected = "ERROR: Could not write Resources/Textures/Generated/1700000000.jpg: " + c.Reason +
                                  "\nERROR: Could not write Resources/Textures/Generated/PerlinMap.raw: " + c.Reason +
                                  "\n";
-    EXPECT_EXIT(WriteBothAndExit(c.FileSizeLimit), ::testing::ExitedWithCode(0), ::testing::ContainsRegex(Literal(expected)));
+    EXPECT_EXIT(WriteBothAndExit(c.FileSizeLimit), ::testing::ExitedWithCode(0),
+                ::testing::ContainsRegex(Literal(expected)));
 
     if (c.OldMapStays) {
         EXPECT_TRUE(ReadAll(Folder + "/PerlinMap.raw") == OldMap) << "the previous map is not intact";
@@ -139,7 +140,8 @@ std::vector<WriteFailure> Failures() {
              // Permissions do not stop root: a read-only mount does.
              if (!MountTmpfs("size=1m"))
                  return "running as root, where permissions do not stop writes, and mounting a read-only "
-                        "file system was refused: " + std::string(std::strerror(errno));
+                        "file system was refused: " +
+                        std::string(std::strerror(errno));
              WriteOldMap();
              if (::mount("tmpfs", Folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m") != 0)
                  return "remounting read-only was refused: " + std::string(std::strerror(errno));

@@ -139,12 +139,12 @@ TEST(ParticleStep, FramesLongerThanTheMaximumStepAdvanceByItAndTheClockNeverRuns
         float step;
     };
     const Case cases[] = {
-        {0.016f, 0.016f},                  // a fast frame: all of it
+        {0.016f, 0.016f},  // a fast frame: all of it
         {MaxParticleStep, MaxParticleStep},
-        {0.1f, MaxParticleStep},           // slow frames: one full step
+        {0.1f, MaxParticleStep},  // slow frames: one full step
         {5.0f, MaxParticleStep},
-        {0.0f, 0.0f},                      // paused
-        {-0.5f, 0.0f},                     // a clock set back
+        {0.0f, 0.0f},   // paused
+        {-0.5f, 0.0f},  // a clock set back
         {std::nanf(""), 0.0f},
     };
     for (const Case& c : cases) EXPECT_EQ(ParticleStep(c.frameTime), c.step) << c.frameTime;

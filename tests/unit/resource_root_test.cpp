@@ -38,7 +38,9 @@ const CandidateCase Candidates[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Search, ResourceRootCandidatesTest, ::testing::ValuesIn(Candidates),
-                         [](const ::testing::TestParamInfo<CandidateCase>& row) { return std::string(row.param.Name); });
+                         [](const ::testing::TestParamInfo<CandidateCase>& row) {
+                             return std::string(row.param.Name);
+                         });
 
 // A tree with Resources/ only in some folders, and a file named Resources in another.
 class FirstResourceRootTest : public ::testing::Test {

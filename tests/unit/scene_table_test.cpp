@@ -17,8 +17,8 @@ namespace {
 std::string ReadmeSceneList() {
     std::string block = "| Id | Key | Class | Shows |\n|---|---|---|---|\n";
     for (const SceneEntry& row : SceneTable())
-        block += "| " + std::to_string(row.Id) + " | " + static_cast<char>(row.Key) + " | `" + row.ClassName +
-                 "` | " + row.Purpose + " |\n";
+        block += "| " + std::to_string(row.Id) + " | " + static_cast<char>(row.Key) + " | `" + row.ClassName + "` | " +
+                 row.Purpose + " |\n";
     return block;
 }
 
@@ -66,7 +66,8 @@ TEST_P(SceneLookup, FindsARowExactlyForTheIdsOfTheTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, SceneLookup, ::testing::Values(INT_MIN, -1, 0, 1, SceneCount() - 1, SceneCount(), INT_MAX),
+INSTANTIATE_TEST_SUITE_P(Ids, SceneLookup,
+                         ::testing::Values(INT_MIN, -1, 0, 1, SceneCount() - 1, SceneCount(), INT_MAX),
                          [](const auto& row) {
                              const int id = row.param;
                              return id < 0 ? "minus" + std::to_string(-static_cast<long long>(id))

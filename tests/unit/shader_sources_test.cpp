@@ -40,8 +40,8 @@ class ExpandedShader : public ::testing::TestWithParam<std::string> {};
 TEST_P(ExpandedShader, IsItsSourceWithThePartsExpanded) {
     const std::string name = GetParam();
     const fs::path fresh = fs::temp_directory_path() / ("shader_sources_test_" + std::to_string(getpid()) + "_" + name);
-    const std::string command = std::string(RENDERDEMO_CMAKE) + " -DSOURCE=shaders/" + name + " -DOUTPUT=" +
-                                fresh.string() + " -P shaders/ExpandShader.cmake";
+    const std::string command = std::string(RENDERDEMO_CMAKE) + " -DSOURCE=shaders/" + name +
+                                " -DOUTPUT=" + fresh.string() + " -P shaders/ExpandShader.cmake";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string expected = ReadText(fresh);
     fs::remove(fresh);

@@ -12,9 +12,9 @@ struct ShapeCase {
     unsigned floatsPerVertex;
     size_t vertices;
     size_t indices;
-    glm::vec3 inside;      // a point the faces must point away from (or towards, for the sky)
+    glm::vec3 inside;  // a point the faces must point away from (or towards, for the sky)
     bool facesInward;
-    bool flat;             // single-sided flat shape facing +z
+    bool flat;  // single-sided flat shape facing +z
 };
 
 glm::vec3 PositionOf(const ShapeCase& shape, unsigned index) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
 
@@ -74,12 +74,13 @@ TEST_P(TerrainChunking, RegroupsTheSameTrianglesIntoRangesWithTheirBounds) {
     EXPECT_EQ(next, chunked.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, TerrainChunking,
-    ::testing::Values(ChunkCase{"OneChunkGrid", 4, 5, 32, 1}, ChunkCase{"ExactMultiple", 9, 9, 4, 4},
-                      ChunkCase{"RaggedEdges", 10, 7, 4, 6}, ChunkCase{"ChunkOfOneCell", 3, 4, 1, 6},
-                      ChunkCase{"SingleRowHasNone", 1, 8, 4, 0}),
-    [](const auto& row) { return row.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Grids, TerrainChunking,
+                         ::testing::Values(ChunkCase{"OneChunkGrid", 4, 5, 32, 1},
+                                           ChunkCase{"ExactMultiple", 9, 9, 4, 4},
+                                           ChunkCase{"RaggedEdges", 10, 7, 4, 6},
+                                           ChunkCase{"ChunkOfOneCell", 3, 4, 1, 6},
+                                           ChunkCase{"SingleRowHasNone", 1, 8, 4, 0}),
+                         [](const auto& row) { return row.param.Name; });
 
 TEST(TerrainChunking, GridWithinOneChunkKeepsThePlainOrder) {
     const HeightMapInfo info = Grid(6, 5);
@@ -103,16 +104,16 @@ TEST_P(ClipVolumeCulling, BoxesWhollyOutsideOnePlaneAreCulled) {
     EXPECT_EQ(BoxOutsideClipVolume(clip, c.Min, c.Max), c.Outside);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, ClipVolumeCulling,
-    ::testing::Values(BoxCase{"Ahead", {-1, -1, -12}, {1, 1, -10}, false},
-                      BoxCase{"Behind", {-1, -1, 2}, {1, 1, 4}, true},
-                      BoxCase{"StraddlesTheNearPlane", {-1, -1, -2}, {1, 1, 2}, false},
-                      BoxCase{"BeyondTheFarPlane", {-1, -1, -300}, {1, 1, -200}, true},
-                      BoxCase{"LeftOfTheView", {-40, -1, -12}, {-20, 1, -10}, true},
-                      BoxCase{"ReachesIntoTheViewFromTheLeft", {-40, -1, -12}, {-9, 1, -10}, false},
-                      BoxCase{"AboveTheView", {-1, 30, -12}, {1, 40, -10}, true},
-                      BoxCase{"SurroundsTheCamera", {-500, -500, -500}, {500, 500, 500}, false}),
-    [](const auto& row) { return row.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Boxes, ClipVolumeCulling,
+                         ::testing::Values(BoxCase{"Ahead", {-1, -1, -12}, {1, 1, -10}, false},
+                                           BoxCase{"Behind", {-1, -1, 2}, {1, 1, 4}, true},
+                                           BoxCase{"StraddlesTheNearPlane", {-1, -1, -2}, {1, 1, 2}, false},
+                                           BoxCase{"BeyondTheFarPlane", {-1, -1, -300}, {1, 1, -200}, true},
+                                           BoxCase{"LeftOfTheView", {-40, -1, -12}, {-20, 1, -10}, true},
+                                           BoxCase{
+                                               "ReachesIntoTheViewFromTheLeft", {-40, -1, -12}, {-9, 1, -10}, false},
+                                           BoxCase{"AboveTheView", {-1, 30, -12}, {1, 40, -10}, true},
+                                           BoxCase{"SurroundsTheCamera", {-500, -500, -500}, {500, 500, 500}, false}),
+                         [](const auto& row) { return row.param.Name; });
 
 }  // namespace

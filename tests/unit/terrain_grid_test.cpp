@@ -39,9 +39,9 @@ TEST(ReadRawHeights, ShortFilesReadZerosAndExtraBytesAreIgnored) {
         std::vector<unsigned char> Expected;
     };
     const Case cases[] = {
-        {"\x01\x02\x03", 5, {1, 2, 3, 0, 0}},        // short file
-        {"\x01\x02\x03\x04\x05\x06", 4, {1, 2, 3, 4}},  // longer file
-        {"", 3, {0, 0, 0}},                         // empty file
+        {"\x01\x02\x03", 5, {1, 2, 3, 0, 0}},                // short file
+        {"\x01\x02\x03\x04\x05\x06", 4, {1, 2, 3, 4}},       // longer file
+        {"", 3, {0, 0, 0}},                                  // empty file
         {std::string("\xff\x00\x80", 3), 3, {255, 0, 128}},  // unsigned bytes, zero included
     };
     for (const Case& c : cases) {

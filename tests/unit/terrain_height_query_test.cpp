@@ -51,25 +51,24 @@ const std::vector<float> Ramp{-1.0f, 1.0f, 3.0f, -1.0f, 1.0f, 3.0f, -1.0f, 1.0f,
 
 INSTANTIATE_TEST_SUITE_P(
     Terrain, SurfaceHeightProbe,
-    ::testing::Values(
-        Probe{"FlatTriangleOfTheCell", RaisedCorner, Grid(2, 2), Identity, -0.25f, 0.25f, 0.0f},
-        // On the split line, where a top-left to bottom-right split would already climb to 2.
-        Probe{"SplitLineFromTopRightToBottomLeft", RaisedCorner, Grid(2, 2), Identity, 0.0f, 0.0f, 0.0f},
-        Probe{"RisingTriangleOfTheCell", RaisedCorner, Grid(2, 2), Identity, 0.25f, -0.25f, 2.0f},
-        Probe{"RaisedCornerItself", RaisedCorner, Grid(2, 2), Identity, 0.5f, -0.5f, 4.0f},
-        Probe{"TranslatedGrid", RaisedCorner, Grid(2, 2),
-              glm::translate(Identity, glm::vec3(-100.0f, -200.0f, 10.0f)), -99.5f, 9.5f, -196.0f},
-        Probe{"OutsideTheTranslatedGrid", RaisedCorner, Grid(2, 2),
-              glm::translate(Identity, glm::vec3(-100.0f, -200.0f, 10.0f)), 0.5f, -0.5f, std::nullopt},
-        Probe{"CellSpacingStretchesTheGrid", Ramp, Grid(3, 3, 10.0f), Identity, 5.0f, 3.0f, 2.0f},
-        Probe{"ScaledGrid", Ramp, Grid(3, 3), glm::scale(Identity, glm::vec3(10.0f, 3.0f, 10.0f)), 5.0f, 0.0f,
-              6.0f},
-        // A quarter turn about y takes local +x to world -z.
-        Probe{"TurnedAboutY", Ramp, Grid(3, 3), glm::rotate(Identity, 1.5707964f, glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f,
-              -0.5f, 2.0f},
-        Probe{"JustPastTheEdge", Ramp, Grid(3, 3), Identity, 1.001f, 0.0f, std::nullopt},
-        Probe{"SingleRowHasNoSurface", std::vector<float>{1.0f, 2.0f, 3.0f}, Grid(1, 3), Identity, 0.0f, 0.0f,
-              std::nullopt}),
+    ::testing::Values(Probe{"FlatTriangleOfTheCell", RaisedCorner, Grid(2, 2), Identity, -0.25f, 0.25f, 0.0f},
+                      // On the split line, where a top-left to bottom-right split would already climb to 2.
+                      Probe{"SplitLineFromTopRightToBottomLeft", RaisedCorner, Grid(2, 2), Identity, 0.0f, 0.0f, 0.0f},
+                      Probe{"RisingTriangleOfTheCell", RaisedCorner, Grid(2, 2), Identity, 0.25f, -0.25f, 2.0f},
+                      Probe{"RaisedCornerItself", RaisedCorner, Grid(2, 2), Identity, 0.5f, -0.5f, 4.0f},
+                      Probe{"TranslatedGrid", RaisedCorner, Grid(2, 2),
+                            glm::translate(Identity, glm::vec3(-100.0f, -200.0f, 10.0f)), -99.5f, 9.5f, -196.0f},
+                      Probe{"OutsideTheTranslatedGrid", RaisedCorner, Grid(2, 2),
+                            glm::translate(Identity, glm::vec3(-100.0f, -200.0f, 10.0f)), 0.5f, -0.5f, std::nullopt},
+                      Probe{"CellSpacingStretchesTheGrid", Ramp, Grid(3, 3, 10.0f), Identity, 5.0f, 3.0f, 2.0f},
+                      Probe{"ScaledGrid", Ramp, Grid(3, 3), glm::scale(Identity, glm::vec3(10.0f, 3.0f, 10.0f)), 5.0f,
+                            0.0f, 6.0f},
+                      // A quarter turn about y takes local +x to world -z.
+                      Probe{"TurnedAboutY", Ramp, Grid(3, 3),
+                            glm::rotate(Identity, 1.5707964f, glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f, -0.5f, 2.0f},
+                      Probe{"JustPastTheEdge", Ramp, Grid(3, 3), Identity, 1.001f, 0.0f, std::nullopt},
+                      Probe{"SingleRowHasNoSurface", std::vector<float>{1.0f, 2.0f, 3.0f}, Grid(1, 3), Identity, 0.0f,
+                            0.0f, std::nullopt}),
     [](const ::testing::TestParamInfo<Probe>& row) { return row.param.Name; });
 
 TEST(TerrainSurfaceHeight, MeetsEveryVertexOfTheBuiltGrid) {

@@ -30,7 +30,10 @@ TEST(TextLayout, PenAdvancesByScaledAdvanceAndQuadsSitOnTheBaseline) {
 TEST(TextLayout, EmptyTextAndNonAsciiBytesTakeNoSpace) {
     GlyphMap glyphs = FakeGlyphs();
     EXPECT_EQ(LayoutText("", glyphs, {0.0f, 0.0f}, {1.0f, 1.0f}).Width, 0.0f);
-    const TextLayout accented = LayoutText("A\xC3\xA9" "A", glyphs, {0.0f, 0.0f}, {1.0f, 1.0f});
+    const TextLayout accented = LayoutText(
+        "A\xC3\xA9"
+        "A",
+        glyphs, {0.0f, 0.0f}, {1.0f, 1.0f});
     EXPECT_EQ(accented.Width, 24.0f);
     EXPECT_EQ(accented.Quads[1].W, 0.0f);
     EXPECT_EQ(glyphs.count(static_cast<signed char>('\xC3')), 1u) << "a zero glyph is entered";

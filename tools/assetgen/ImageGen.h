@@ -13,18 +13,16 @@ namespace assetgen {
 
 // 8-bit image, rows top to bottom, channels interleaved.
 struct Image {
-  int Width = 0;
-  int Height = 0;
-  int Channels = 0;
-  std::vector<std::uint8_t> Pixels;
+    int Width = 0;
+    int Height = 0;
+    int Channels = 0;
+    std::vector<std::uint8_t> Pixels;
 
-  Image(int width, int height, int channels);
-  std::uint8_t* At(int x, int y) { return &Pixels[(static_cast<size_t>(y) * Width + x) * Channels]; }
-  const std::uint8_t* At(int x, int y) const {
-    return &Pixels[(static_cast<size_t>(y) * Width + x) * Channels];
-  }
-  // Stores a colour with components in 0..1 (clamped); alpha is used only by 4-channel images.
-  void Set(int x, int y, glm::vec3 rgb, float alpha = 1.0f);
+    Image(int width, int height, int channels);
+    std::uint8_t* At(int x, int y) { return &Pixels[(static_cast<size_t>(y) * Width + x) * Channels]; }
+    const std::uint8_t* At(int x, int y) const { return &Pixels[(static_cast<size_t>(y) * Width + x) * Channels]; }
+    // Stores a colour with components in 0..1 (clamped); alpha is used only by 4-channel images.
+    void Set(int x, int y, glm::vec3 rgb, float alpha = 1.0f);
 };
 
 std::uint8_t ToByte(float v);
@@ -56,9 +54,9 @@ float Fbm3(glm::vec3 p, int octaves, std::uint32_t seed);
 // Distances to the nearest and second-nearest feature point of a jittered grid
 // (cellular noise), in cell units; tiles with the given period when positive.
 struct CellDistances {
-  float F1;
-  float F2;
-  std::uint32_t CellHash;
+    float F1;
+    float F2;
+    std::uint32_t CellHash;
 };
 CellDistances Cellular2(glm::vec2 p, std::uint32_t seed, int period = 0);
 
@@ -67,8 +65,8 @@ glm::vec3 Mix(glm::vec3 a, glm::vec3 b, float t);
 
 // Piecewise-linear colour ramp through (position, colour) stops sorted by position.
 struct RampStop {
-  float Position;
-  glm::vec3 Colour;
+    float Position;
+    glm::vec3 Colour;
 };
 glm::vec3 Ramp(std::initializer_list<RampStop> stops, float t);
 

@@ -9,9 +9,9 @@
 namespace assetgen {
 
 bool GenerateNoiseMap(const std::filesystem::path& resources) {
-  const std::filesystem::path folder = resources / "Textures" / "Generated";
-  std::filesystem::create_directories(folder);
-  return WriteRaw(folder / "PerlinMap.raw", PerlinNoise{57}.Generate());
+    const std::filesystem::path folder = resources / "Textures" / "Generated";
+    std::filesystem::create_directories(folder);
+    return WriteRaw(folder / "PerlinMap.raw", PerlinNoise{57}.Generate());
 }
 
 }  // namespace assetgen

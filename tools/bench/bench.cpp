@@ -104,7 +104,10 @@ int main() {
     {
         const std::set<fs::path> before = GeneratedFiles();
         // The first entry also compiles shaders the driver caches; time the steady state.
-        { auto warm = std::make_shared<SceneA01S03>(); warm->Init(); }
+        {
+            auto warm = std::make_shared<SceneA01S03>();
+            warm->Init();
+        }
         Report("Enter scene 8 (construct + Init)", Time([] {
                    auto scene = std::make_shared<SceneA01S03>();
                    scene->Init();
