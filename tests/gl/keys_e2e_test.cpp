@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 // A working folder whose Resources/ links the repository's, except for the
 // generated maps, which are copied: scene 8 rewrites them and other tests
-// running beside this one read them.
+// running beside this one read them. The noise map starts flat, so no ridge
+// of a random map stands between a camera and what a tap changes (scene 5's
+// screen quad); scene 8 replaces it with a random one, as it always does.
 fs::path MakeWorkFolder() {
     const fs::path repo = fs::current_path() / "Resources";
     const fs::path root = fs::temp_directory_path() / "renderdemo-keys-e2e";
@@ -40,12 +43,19 @@ fs::path MakeWorkFolder() {
         else
             fs::create_symlink(entry.path(), target);
     }
+    std::ofstream(root / "Resources/Textures/Generated/PerlinMap.raw", std::ios::binary | std::ios::trunc)
+        << std::string(512 * 512, '\0');
     return root;
 }
 
-// The window's picture, shrunk to 192 x 108 RGB.
+// The window's picture, shrunk to 192 x 108 RGB. A grab can fail while the
+// X server is busy; it is tried again, so a picture is always whole.
 std::vector<unsigned char> Shot(const std::string& window) {
-    const std::string bytes = Shell("import -window " + window + " -resize 192x108! -depth 8 rgb:- 2>/dev/null");
+    std::string bytes;
+    for (int attempt = 0; attempt < 20 && bytes.size() != 192 * 108 * 3; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        bytes = Shell("import -window " + window + " -resize 192x108! -depth 8 rgb:- 2>/dev/null");
+    }
     return {bytes.begin(), bytes.end()};
 }
 
@@ -118,11 +128,16 @@ protected:
     }
 
     // True once the picture differs from `before` well beyond the scene's own animation.
+    // The largest change seen is kept in Seen for the failure message.
     bool PictureChanges(const std::vector<unsigned char>& before, double seconds) {
-        const double needed = std::max(0.2, 2.0 * Noise + 0.1);
+        // Never more than 0.9: a scene that animates most of its picture must
+        // not make a change impossible to see.
+        const double needed = std::min(std::max(0.2, 2.0 * Noise + 0.1), 0.9);
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        Seen = 0.0;
         while (Clock::now() < end) {
             const double share = ChangedShare(before, Shot(Window));
+            Seen = std::max(Seen, share);
             if (share > needed) {
                 std::printf("changed %.2f (animation alone %.2f)\n", share, Noise);
                 return true;
@@ -133,6 +148,7 @@ protected:
     }
 
     double Noise = 0.0;
+    double Seen = 0.0;
 
     fs::path Work;
     std::string Log, Window;
@@ -141,8 +157,10 @@ protected:
 TEST_F(KeyTaps, EveryShortTapShowsOnScreen) {
     // Each step taps one key and expects the picture to change: digits switch
     // scenes (slow ones included), Tab cycles scene 5's effects and scene 4's
-    // G-buffer views, X turns wireframe on and off.
-    const std::vector<std::string> taps = {"5", "Tab", "4", "Tab", "3", "2", "6", "7", "8", "9", "0", "x", "x", "1"};
+    // G-buffer views, X turns wireframe on and off. X is tapped in scene 7,
+    // whose picture holds still: the test bench's blending shapes change
+    // much of its picture by themselves.
+    const std::vector<std::string> taps = {"5", "Tab", "4", "Tab", "3", "2", "6", "8", "9", "0", "7", "x", "x", "1"};
     bool wireframe = false;
     for (const std::string& key : taps) {
         const std::vector<unsigned char> before = SettledShot(wireframe);
@@ -151,7 +169,9 @@ TEST_F(KeyTaps, EveryShortTapShowsOnScreen) {
         if (!PictureChanges(before, 60.0)) {
             const std::string shot = testing::TempDir() + "renderdemo-keys-" + key + ".png";
             Shell("import -window " + Window + " " + shot);
-            ADD_FAILURE() << "tap of " << key << " did not change the picture; it shows " << shot;
+            ADD_FAILURE() << "tap of " << key << " did not change the picture (at most " << Seen
+                          << " of it changed, animation alone " << Noise << ", picture before " << before.size()
+                          << " bytes); it shows " << shot;
         }
         ASSERT_TRUE(ExitCode().empty()) << "program ended after the tap of " << key << ":\n" << Shell("cat " + Log);
     }
