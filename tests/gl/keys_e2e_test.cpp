@@ -54,7 +54,7 @@ std::vector<unsigned char> Shot(const std::string& window) {
     std::string bytes;
     for (int attempt = 0; attempt < 20 && bytes.size() != 192 * 108 * 3; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        bytes = Shell("import -window " + window + " -resize 192x108! -depth 8 rgb:- 2>/dev/null");
+        bytes = Shell("timeout 20 import -window " + window + " -resize 192x108! -depth 8 rgb:- 2>/dev/null");
     }
     return {bytes.begin(), bytes.end()};
 }
@@ -90,10 +90,10 @@ protected:
             Shell("timeout 60 xdotool search --sync --name '^Assessment 3 - Quillbrook$' | head -n 1");
         ASSERT_FALSE(found.empty()) << "window not found";
         Window = found.substr(0, found.find('\n'));
-        Shell("xdotool windowfocus --sync " + Window + " 2>/dev/null");
+        Shell("timeout 10 xdotool windowfocus --sync " + Window + " 2>/dev/null");
     }
     void TearDown() override {
-        if (!Window.empty() && ExitCode().empty()) Shell("xdotool key --window " + Window + " Escape");
+        if (!Window.empty() && ExitCode().empty()) Shell("timeout 10 xdotool key --window " + Window + " Escape");
         for (int i = 0; i < 600 && ExitCode().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         fs::remove_all(Work);
     }
@@ -103,8 +103,8 @@ protected:
     // Holds the key for 0.1 s: shorter than most frames of the slow scenes.
     void Tap(const std::string& key) {
         // Escape may close the window before the key is released: no error for that.
-        Shell("xdotool keydown --window " + Window + " " + key + " sleep 0.1 keyup --window " + Window + " " + key +
-              " 2>/dev/null");
+        Shell("timeout 10 xdotool keydown --window " + Window + " " + key + " sleep 0.1 keyup --window " + Window +
+              " " + key + " 2>/dev/null");
     }
 
     // Waits for the picture to settle (three shots 1.2 s apart that agree)
@@ -168,7 +168,7 @@ TEST_F(KeyTaps, EveryShortTapShowsOnScreen) {
         Tap(key);
         if (!PictureChanges(before, 60.0)) {
             const std::string shot = testing::TempDir() + "renderdemo-keys-" + key + ".png";
-            Shell("import -window " + Window + " " + shot);
+            Shell("timeout 20 import -window " + Window + " " + shot);
             ADD_FAILURE() << "tap of " << key << " did not change the picture (at most " << Seen
                           << " of it changed, animation alone " << Noise << ", picture before " << before.size()
                           << " bytes); it shows " << shot;
