@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-#include <algorithm>
 
 #include "app/App.h"
 #include "app/Random.h"
@@ -66,26 +65,21 @@ void Scene::RenderContents() {
 }
 
 void Scene::RenderObjects() {
-    for (const auto& object : SkyDrawnLast ? SkyLast() : Objects) object->Render();
+    ForEachObjectInDrawOrder([](const auto& object) { object->Render(); });
 }
 
 void Scene::RenderObjects(const std::shared_ptr<Camera>& camera) {
-    for (const auto& object : SkyDrawnLast ? SkyLast() : Objects) {
+    ForEachObjectInDrawOrder([&camera](const auto& object) {
         object->SetCamera(camera);
         object->Render();
-    }
+    });
 }
 
 void Scene::RenderLabels() {
     for (const auto& label : Labels) label->Draw();
 }
 
-std::vector<std::shared_ptr<RenderedObject>> Scene::SkyLast() const {
-    std::vector<std::shared_ptr<RenderedObject>> ordered = Objects;
-    std::stable_partition(ordered.begin(), ordered.end(),
-                          [](const auto& object) { return dynamic_cast<const Skybox*>(object.get()) == nullptr; });
-    return ordered;
-}
+bool Scene::IsSky(const RenderedObject& object) { return dynamic_cast<const Skybox*>(&object) != nullptr; }
 
 std::shared_ptr<Shader> Scene::CreateSkyboxShader() const {
     return std::make_shared<Shader>("Resources/Shaders/Skybox.vs", "Resources/Shaders/Skybox.fs");

@@ -84,8 +84,19 @@ public:
     void RenderObjects(const std::shared_ptr<Camera>& camera);
     // Every label of Labels, in order; scenes draw them last.
     void RenderLabels();
-    // Objects in list order with the sky boxes moved to the end.
-    std::vector<std::shared_ptr<RenderedObject>> SkyLast() const;
+    // Calls `draw` on every object of Objects in drawing order: list order,
+    // with the sky boxes moved to the end when SkyDrawnLast.
+    template <typename Draw>
+    void ForEachObjectInDrawOrder(Draw&& draw) const {
+        if (!SkyDrawnLast) {
+            for (const auto& object : Objects) draw(object);
+            return;
+        }
+        for (const auto& object : Objects)
+            if (!IsSky(*object)) draw(object);
+        for (const auto& object : Objects)
+            if (IsSky(*object)) draw(object);
+    }
 
     std::shared_ptr<Shader> CreateSkyboxShader() const;
     std::shared_ptr<Shader> CreateBlinnPhongRimShader() const;
@@ -105,6 +116,7 @@ public:
     bool SkyDrawnLast = false;
 
 protected:
+    static bool IsSky(const RenderedObject& object);
     // Restarts DeltaTime measurement at the end of a long Init.
     void RestampClock() { SceneRenderer->Tick(); }
     // The gun, scaled to 50, at `position`, seen by MainCamera; not in Objects.

@@ -164,12 +164,12 @@ void SceneA03S04::RenderGeometryPass() {
     DeferredShader->Use();
     GBuffer->Bind();
     GBuffer->Clear();
-    for (const auto& object : SkyLast()) {
+    ForEachObjectInDrawOrder([this](const auto& object) {
         DeferredShader->SetInt("Material", object == Sky       ? NoSurface
                                            : object == Terrain ? TerrainMaterial
                                                                : ModelMaterial);
         object->RenderWith(*DeferredShader);
-    }
+    });
     GBuffer->Unbind();
 }
 
