@@ -7,8 +7,8 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
-#include <tuple>
 
+#include "gpu/AssetTable.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
@@ -46,19 +46,11 @@ glm::mat4 LabelProjection() { return glm::ortho(-960.0f, 960.0f, -540.0f, 540.0f
 
 namespace {
 
-struct GlyphSetKey {
-    std::string FontPath;
-    glm::ivec2 PixelSize;
-    bool operator<(const GlyphSetKey& other) const {
-        return std::tie(FontPath, PixelSize.x, PixelSize.y) <
-               std::tie(other.FontPath, other.PixelSize.x, other.PixelSize.y);
-    }
-};
-
-// Sets in use by live labels. Only weak references: a set (and its GL
-// textures) lives exactly as long as the labels holding it.
-std::map<GlyphSetKey, std::weak_ptr<const GlyphSet>>& GlyphSets() {
-    static std::map<GlyphSetKey, std::weak_ptr<const GlyphSet>> sets;
+// Sets in use by live labels, keyed by font path and pixel size. Only weak
+// references: a set (and its GL textures) lives exactly as long as the
+// labels holding it.
+AssetTable<const GlyphSet>& GlyphSets() {
+    static AssetTable<const GlyphSet> sets;
     return sets;
 }
 
@@ -119,15 +111,11 @@ GlyphSet::~GlyphSet() {
 
 std::shared_ptr<const GlyphSet> AcquireGlyphSet(const std::string& fontPath, glm::ivec2 pixelSize) {
     if (pixelSize.x == 0) pixelSize.x = pixelSize.y;
-    auto& sets = GlyphSets();
-    const GlyphSetKey key{fontPath, pixelSize};
-    if (auto found = sets.find(key); found != sets.end()) {
-        if (auto live = found->second.lock()) return live;
-        sets.erase(found);
-    }
-    std::shared_ptr<const GlyphSet> set = RasteriseGlyphSet(fontPath, pixelSize);
-    if (set) sets[key] = set;
-    return set;
+    const std::string key = fontPath + "@" + std::to_string(pixelSize.x) + "x" + std::to_string(pixelSize.y);
+    return GlyphSets().Get(key, [&]() {
+        std::shared_ptr<const GlyphSet> set = RasteriseGlyphSet(fontPath, pixelSize);
+        return std::make_pair(set, set != nullptr);
+    });
 }
 
 TextLabel::TextLabel(const std::string& text, const std::string& fontPath, glm::ivec2 pixelSize, glm::vec2 position,
