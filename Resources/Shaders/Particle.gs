@@ -13,6 +13,7 @@ layout(points, max_vertices = 1) out;
 in float VertexLife[];
 in float VertexSize[];
 in vec4 VertexTint[];
+flat in uint VertexIndex[];
 
 uniform mat4 PV;
 uniform vec3 CameraPos;
@@ -25,7 +26,7 @@ flat out vec4 Tint;
 
 uniform sampler2D ImageTexture0;
 
-// Stable per-particle value in [0, 1) from its index in the draw.
+// Stable per-particle value in [0, 1) from its index.
 float Hash(uint n) {
     n = (n ^ 61u) ^ (n >> 16);
     n *= 9u;
@@ -39,7 +40,7 @@ void main() {
     if (VertexLife[0] <= 0.0) return;
 
     vec3 centre = gl_in[0].gl_Position.xyz;
-    float size = VertexSize[0] * (0.7 + 0.6 * Hash(uint(gl_PrimitiveIDIn)));
+    float size = VertexSize[0] * (0.7 + 0.6 * Hash(VertexIndex[0]));
 
     vec4 clipCentre = PV * vec4(centre, 1.0);
     if (clipCentre.w <= 0.0) return;  // behind the camera
@@ -62,7 +63,7 @@ void main() {
     }
 
     // A slight per-particle tilt keeps neighbouring sprites from looking stamped.
-    float tilt = (Hash(uint(gl_PrimitiveIDIn) * 7u + 3u) - 0.5) * 0.6;
+    float tilt = (Hash(VertexIndex[0] * 7u + 3u) - 0.5) * 0.6;
     vec3 tiltedRight = right * cos(tilt) + up * sin(tilt);
     up = up * cos(tilt) - right * sin(tilt);
     right = tiltedRight;

@@ -12,12 +12,14 @@ uniform float FlameHeight;  // how high the flame reaches above the emitter; 0: 
 out float VertexLife;  // seconds left; sprites with none are not drawn
 out float VertexSize;  // sprite half-size in world units
 out vec4 VertexTint;
+flat out uint VertexIndex;  // the point's index in the whole array, however it is batched
 
 const vec3 FlameBase = vec3(1.0, 0.97, 0.85);
 const vec3 FlameMiddle = vec3(1.0, 0.5, 0.08);
 const vec3 FlameTop = vec3(0.85, 0.08, 0.02);
 
 void main() {
+    VertexIndex = uint(gl_VertexID);
     gl_Position = vec4(Position, 1.0);
     VertexLife = 1.0;
     if (FlameHeight > 0.0) {

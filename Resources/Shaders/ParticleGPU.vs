@@ -5,8 +5,10 @@ layout(location = 0) in vec4 PositionLife;
 out float VertexLife;
 out float VertexSize;
 out vec4 VertexTint;
+flat out uint VertexIndex;  // the point's index in the whole array, however it is batched
 
 void main() {
+    VertexIndex = uint(gl_VertexID);
     gl_Position = vec4(PositionLife.xyz, 1.0);
     VertexLife = PositionLife.w;
     VertexSize = 0.2;  // 4-7 pixels across from the start view: small enough for a million sprites

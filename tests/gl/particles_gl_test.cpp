@@ -13,6 +13,7 @@
 #include "input/Camera.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystem_GPU.h"
+#include "particles/SpriteDraw.h"
 
 namespace {
 
@@ -382,6 +383,42 @@ TEST_F(GpuParticles, DrawShowsLiveParticlesOnlyAndRestoresState) {
         else
             EXPECT_EQ(centre, 0) << "dead particles are hidden";
     }
+}
+
+// Sprites are drawn in batches; each sprite's size and tilt come from its
+// index in the whole array, so the picture is the same however it is batched.
+TEST_F(GpuParticles, BatchedDrawShowsTheSamePictureAsOneDraw) {
+    // 20,000 live particles scattered in front of the camera, the rest behind it.
+    std::vector<glm::vec4> records(ParticleSystem_GPU::ParticleCount, glm::vec4(0.0f, 0.0f, 1000.0f, 5.0f));
+    ResetRandom();
+    for (size_t i = 0; i < 20000; ++i)
+        records[i] = glm::vec4(RandomUnit() * 16.0f - 8.0f, RandomUnit() * 9.0f - 4.5f, RandomUnit() * -6.0f, 5.0f);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, system->PositionBuffer->Id);
+    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(records.size() * sizeof(glm::vec4)),
+                    records.data());
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+
+    auto frameDrawnInBatchesOf = [&](unsigned batch) {
+        ClearFrame();
+        system->ParticleTexture->Bind(0);
+        system->RenderShader->Use();
+        system->RenderShader->SetMat4("PV", camera->Projection * camera->View);
+        system->RenderShader->SetVec3("CameraPos", camera->Transform->Position);
+        DrawParticleSprites(system->VertexArrayObject, 20000, batch);
+        glUseProgram(0);
+        return ReadFramePixels();
+    };
+    const std::vector<unsigned char> oneDraw = frameDrawnInBatchesOf(20000);
+    size_t lit = 0;
+    for (size_t i = 0; i < oneDraw.size(); i += 4) lit += oneDraw[i] > 0;
+    ASSERT_GT(lit, 20000u) << "the sprites cover the frame";
+    for (unsigned batch : {7u, 4096u, 6999u}) {
+        const std::vector<unsigned char> batched = frameDrawnInBatchesOf(batch);
+        size_t differing = 0;
+        for (size_t i = 0; i < batched.size(); ++i) differing += batched[i] != oneDraw[i];
+        EXPECT_EQ(differing, 0u) << "batches of " << batch;
+    }
+    EXPECT_EQ(GlInteger(GL_VERTEX_ARRAY_BINDING), 0);
 }
 
 }  // namespace
