@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <utility>
 
 #include "gpu/Buffers.h"
 #include "gpu/DrawCounter.h"
@@ -193,6 +194,24 @@ std::vector<unsigned> TerrainChunkIndices(std::uint32_t rows, std::uint32_t colu
     return indices;
 }
 
+std::vector<unsigned> VisibleChunksNearestFirst(const std::vector<TerrainChunk>& chunks, const glm::mat4& clipFromGrid) {
+    // Clip z + w grows with the distance along the view direction under both
+    // perspective and orthographic projections, also for points behind the eye.
+    std::vector<std::pair<float, unsigned>> byDepth;
+    for (unsigned i = 0; i < chunks.size(); ++i) {
+        const TerrainChunk& chunk = chunks[i];
+        if (BoxOutsideClipVolume(clipFromGrid, chunk.Min, chunk.Max)) continue;
+        const glm::vec4 centre = clipFromGrid * glm::vec4(0.5f * (chunk.Min + chunk.Max), 1.0f);
+        byDepth.emplace_back(centre.z + centre.w, i);
+    }
+    std::stable_sort(byDepth.begin(), byDepth.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<unsigned> order;
+    order.reserve(byDepth.size());
+    for (const auto& entry : byDepth) order.push_back(entry.second);
+    return order;
+}
+
 std::optional<float> TerrainSurfaceHeight(const std::vector<float>& heights, const HeightMapInfo& info,
                                           const glm::mat4& model, float x, float z) {
     const std::uint32_t rows = info.Rows, columns = info.Columns;
@@ -256,12 +275,13 @@ void SMHeightMap::Draw() {
         return;
     }
     // Chunks outside the view would only be clipped away after their vertices
-    // were shaded: leave them out. Neighbouring chunks join into one range.
+    // were shaded: leave them out. Chunks next to each other in the index
+    // buffer and in the order join into one range.
     std::vector<GLsizei> counts;
     std::vector<const void*> offsets;
     unsigned runEnd = 0;
-    for (const TerrainChunk& chunk : Chunks) {
-        if (BoxOutsideClipVolume(*CullMatrix, chunk.Min, chunk.Max)) continue;
+    for (const unsigned visible : VisibleChunksNearestFirst(Chunks, *CullMatrix)) {
+        const TerrainChunk& chunk = Chunks[visible];
         if (!counts.empty() && chunk.FirstIndex == runEnd) {
             counts.back() += static_cast<GLsizei>(chunk.IndexCount);
         } else {

@@ -84,6 +84,13 @@ inline constexpr std::uint32_t TerrainChunkCells = 32;
 std::vector<unsigned> TerrainChunkIndices(std::uint32_t rows, std::uint32_t columns, std::uint32_t chunkCells,
                                           const std::vector<float>& vertices, std::vector<TerrainChunk>& chunks);
 
+// Indices into `chunks` of those that can show under `clipFromGrid`
+// (projection x view x model), nearest first by the depth of each chunk's
+// centre. Ground drawn near to far lets the depth test reject hidden ground
+// before it is shaded: seen from above, ridges hide the valleys behind them.
+// Ties keep the chunks' own order.
+std::vector<unsigned> VisibleChunksNearestFirst(const std::vector<TerrainChunk>& chunks, const glm::mat4& clipFromGrid);
+
 // --- GL mesh and object ---
 
 // Terrain grid mesh; Heights holds the smoothed world heights, row-major.
@@ -98,8 +105,8 @@ public:
     // Builds vertices, normals and indices from Heights and uploads them.
     void BuildMesh(const HeightMapInfo& info);
     // Draws nothing for a grid one sample wide (no cells, no triangles).
-    // With a CullMatrix, only the chunks inside its clip volume are drawn
-    // (in one call).
+    // With a CullMatrix, only the chunks inside its clip volume are drawn,
+    // nearest first (in one call).
     void Draw() override;
 
     std::vector<float> Heights;

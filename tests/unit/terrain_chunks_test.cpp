@@ -116,4 +116,40 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ClipVolumeCulling,
                                            BoxCase{"SurroundsTheCamera", {-500, -500, -500}, {500, 500, 500}, false}),
                          [](const auto& row) { return row.param.Name; });
 
+struct OrderCase {
+    std::string Name;
+    glm::mat4 ClipFromGrid;
+    std::vector<unsigned> Expected;
+};
+
+class ChunkDrawOrder : public ::testing::TestWithParam<OrderCase> {};
+
+// A flat 8 x 8-cell grid in four chunks: 0 at -x/+z, 1 at +x/+z, 2 at -x/-z, 3 at +x/-z.
+TEST_P(ChunkDrawOrder, VisibleChunksComeNearestFirst) {
+    const HeightMapInfo info = Grid(9, 9);
+    const std::vector<float> vertices = TerrainVertices(std::vector<float>(81, 0.0f), info);
+    std::vector<TerrainChunk> chunks;
+    TerrainChunkIndices(9, 9, 4, vertices, chunks);
+    ASSERT_EQ(chunks.size(), 4u);
+    EXPECT_EQ(VisibleChunksNearestFirst(chunks, GetParam().ClipFromGrid), GetParam().Expected);
+}
+
+glm::mat4 LookingFrom(const glm::vec3& eye, const glm::vec3& at = glm::vec3(0.0f)) {
+    return glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f) *
+           glm::lookAt(eye, at, glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ChunkDrawOrder,
+    ::testing::Values(OrderCase{"FromTheFront", LookingFrom({0, 5, 20}), {0, 1, 2, 3}},
+                      OrderCase{"FromBehind", LookingFrom({0, 5, -20}), {2, 3, 0, 1}},
+                      OrderCase{"FromACornerTiesKeepTheirOrder", LookingFrom({20, 5, -20}), {3, 1, 2, 0}},
+                      OrderCase{"FromAboveTheFrontEdge", LookingFrom({0, 3, 4.5f}, {0, 0, 0.5f}), {0, 1, 2, 3}},
+                      OrderCase{"OrthographicFromTheLeft",
+                                glm::ortho(-10.0f, 10.0f, -10.0f, 10.0f, 1.0f, 40.0f) *
+                                    glm::lookAt(glm::vec3(-20, 0, 0), glm::vec3(0.0f), glm::vec3(0, 1, 0)),
+                                {0, 2, 1, 3}},
+                      OrderCase{"LookingAwayShowsNone", LookingFrom({0, 5, 20}, {0, 5, 40}), {}}),
+    [](const auto& row) { return row.param.Name; });
+
 }  // namespace
