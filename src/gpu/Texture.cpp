@@ -197,6 +197,11 @@ RenderTexture::RenderTexture(GLint internalFormat, GLenum format, GLenum type, i
     GlState::BindTexture(GL_TEXTURE_2D, Id);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    // Only level 0 is ever drawn into. Smaller levels would stay empty, take a
+    // third more memory (20 MB for a G-buffer) and be sampled when the target
+    // is shown minified; with the chain ending at level 0 the texture is
+    // complete, and minified reads see what was drawn.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glGenerateMipmap(GL_TEXTURE_2D);
 }
 

@@ -2,13 +2,10 @@
 
 #include "gpu/Buffers.h"
 
-// Sprites per draw call. A software rasteriser sets up and bins every sprite
-// of a draw before it shades any, about 300 bytes each, and keeps the memory
-// for reuse: one draw of 1,280,000 sprites took ~380 MB that the process never
-// got back. Batches of this size, with at most QueuedSpriteBatches of them
-// waiting to be rasterised, hold that to ~100 MB at the same speed.
-constexpr unsigned SpriteBatchSize = 160000;
-constexpr unsigned QueuedSpriteBatches = 2;
+// Sprites per draw call: each batch is ended with a DrawQueueLimit, so the
+// driver never holds the set-up work of more than a few batches (a batch of
+// this size takes about 25 MB on a software rasteriser).
+constexpr unsigned SpriteBatchSize = 80000;
 
 // Draws `count` particle points of `vertexArray` as blended sprites with the
 // program in use: its geometry stage turns each point into a point sprite and

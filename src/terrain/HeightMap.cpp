@@ -10,6 +10,7 @@
 
 #include "gpu/Buffers.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/QueueLimit.h"
 #include "input/Camera.h"
 
 std::optional<std::vector<unsigned char>> ReadRawHeights(const std::string& path, std::size_t count) {
@@ -275,13 +276,30 @@ void SMHeightMap::Draw() {
         return;
     }
     // Chunks outside the view would only be clipped away after their vertices
-    // were shaded: leave them out. Chunks next to each other in the index
-    // buffer and in the order join into one range.
+    // were shaded: leave them out. The rest go in batches of whole chunks
+    // (bounded queued work, see DrawQueueLimit), one call per batch; chunks
+    // next to each other in the index buffer and in the order join into one range.
+    const std::vector<unsigned> order = VisibleChunksNearestFirst(Chunks, *CullMatrix);
+    if (order.empty()) return;
+    Bind();
+    DrawQueueLimit queue;
     std::vector<GLsizei> counts;
     std::vector<const void*> offsets;
-    unsigned runEnd = 0;
-    for (const unsigned visible : VisibleChunksNearestFirst(Chunks, *CullMatrix)) {
+    unsigned runEnd = 0, batchIndices = 0;
+    auto drawBatch = [&] {
+        ++DrawCallCount;
+        glMultiDrawElements(DrawMode, counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                            static_cast<GLsizei>(counts.size()));
+        counts.clear();
+        offsets.clear();
+        batchIndices = 0;
+    };
+    for (const unsigned visible : order) {
         const TerrainChunk& chunk = Chunks[visible];
+        if (batchIndices > 0 && batchIndices + chunk.IndexCount > 3 * TerrainBatchTriangles) {
+            drawBatch();
+            queue.EndBatch();
+        }
         if (!counts.empty() && chunk.FirstIndex == runEnd) {
             counts.back() += static_cast<GLsizei>(chunk.IndexCount);
         } else {
@@ -290,11 +308,9 @@ void SMHeightMap::Draw() {
                 reinterpret_cast<const void*>(static_cast<std::uintptr_t>(chunk.FirstIndex) * sizeof(unsigned)));
         }
         runEnd = chunk.FirstIndex + chunk.IndexCount;
+        batchIndices += chunk.IndexCount;
     }
-    if (counts.empty()) return;
-    Bind();
-    ++DrawCallCount;
-    glMultiDrawElements(DrawMode, counts.data(), GL_UNSIGNED_INT, offsets.data(), static_cast<GLsizei>(counts.size()));
+    drawBatch();
     Unbind();
 }
 

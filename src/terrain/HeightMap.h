@@ -76,6 +76,11 @@ struct TerrainChunk {
 // Cells edge length of a terrain chunk: 32 x 32 cells, 2048 triangles.
 inline constexpr std::uint32_t TerrainChunkCells = 32;
 
+// Triangles a terrain draw call holds at most, in whole chunks (a chunk
+// larger than that is drawn alone): about 25 MB of set-up work on a software
+// rasteriser.
+inline constexpr unsigned TerrainBatchTriangles = 65536;
+
 // The triangles of TerrainIndices regrouped into chunks of up to `chunkCells`
 // x `chunkCells` cells (chunk rows from row 0, chunks left to right, cells
 // within a chunk in row order); `chunks` receives each chunk's index range and
@@ -106,7 +111,7 @@ public:
     void BuildMesh(const HeightMapInfo& info);
     // Draws nothing for a grid one sample wide (no cells, no triangles).
     // With a CullMatrix, only the chunks inside its clip volume are drawn,
-    // nearest first (in one call).
+    // nearest first, in calls of up to TerrainBatchTriangles triangles.
     void Draw() override;
 
     std::vector<float> Heights;

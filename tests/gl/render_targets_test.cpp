@@ -15,10 +15,10 @@ GLint AttachmentParameter(GLenum attachment, GLenum parameter) {
     return value;
 }
 
-GLint LevelParameter(GLuint texture, GLenum parameter) {
+GLint LevelParameter(GLuint texture, GLenum parameter, GLint level = 0) {
     GLint value = 0;
     glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, parameter, &value);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, parameter, &value);
     glBindTexture(GL_TEXTURE_2D, 0);
     return value;
 }
@@ -64,6 +64,7 @@ TEST(FramebufferSetup, ColourAndDepthTargetsAreCompleteAndLeaveNothingBound) {
         const GLuint texture = e.target.TargetTexture->Id;
         EXPECT_EQ(LevelParameter(texture, GL_TEXTURE_WIDTH), 1920);
         EXPECT_EQ(LevelParameter(texture, GL_TEXTURE_HEIGHT), 1080);
+        EXPECT_EQ(LevelParameter(texture, GL_TEXTURE_WIDTH, 1), 0) << "no storage for levels never drawn into";
         const GLint format = LevelParameter(texture, GL_TEXTURE_INTERNAL_FORMAT);
         if (e.internalFormat == GL_DEPTH_COMPONENT)
             EXPECT_GT(LevelParameter(texture, GL_TEXTURE_DEPTH_SIZE), 0) << format;
