@@ -4,8 +4,8 @@
 
 // Sprites per draw call: each batch is ended with a DrawQueueLimit, so the
 // driver never holds the set-up work of more than a few batches (a batch of
-// this size takes about 25 MB on a software rasteriser).
-constexpr unsigned SpriteBatchSize = 80000;
+// this size takes about 12 MB on a software rasteriser).
+constexpr unsigned SpriteBatchSize = 40000;
 
 // Draws `count` particle points of `vertexArray` as blended sprites with the
 // program in use: its geometry stage turns each point into a point sprite and

@@ -77,9 +77,9 @@ struct TerrainChunk {
 inline constexpr std::uint32_t TerrainChunkCells = 32;
 
 // Triangles a terrain draw call holds at most, in whole chunks (a chunk
-// larger than that is drawn alone): about 25 MB of set-up work on a software
+// larger than that is drawn alone): about 12 MB of set-up work on a software
 // rasteriser.
-inline constexpr unsigned TerrainBatchTriangles = 65536;
+inline constexpr unsigned TerrainBatchTriangles = 32768;
 
 // The triangles of TerrainIndices regrouped into chunks of up to `chunkCells`
 // x `chunkCells` cells (chunk rows from row 0, chunks left to right, cells

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "GlTestEnvironment.h"
+#include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
@@ -145,6 +147,40 @@ TEST_F(HeightMapTest, TrianglesFaceUpAndReloadingReplacesTheGrid) {
     ASSERT_TRUE(terrain->Load(Info(WriteRaw("row", std::vector<unsigned char>(6, 0)), 1, 6, 100.0f)));
     EXPECT_FALSE(static_cast<StaticMesh*>(terrain->ObjectMesh.get())->Indexed);
     EXPECT_EQ(DrawFrom({0, 10, 0}, {0, -1, -0.01f}), (std::array<unsigned char, 4>{0, 0, 0, 255}));
+}
+
+// The culled draw sends the chunks in view nearest first, in several calls of
+// bounded size: together they show exactly what one call of the whole grid shows.
+TEST_F(HeightMapTest, CulledBatchedDrawShowsWhatTheWholeGridShows) {
+    const std::uint32_t side = 257;  // 256 x 256 cells, 131,072 triangles
+    std::vector<unsigned char> bytes(side * side);
+    for (std::uint32_t r = 0; r < side; ++r)
+        for (std::uint32_t c = 0; c < side; ++c)
+            bytes[r * side + c] = static_cast<unsigned char>(128 + 12 * std::sin(r * 0.11) * std::cos(c * 0.07));
+    ASSERT_TRUE(terrain->Load(Info(WriteRaw("hills", bytes), side, side, 2.0f)));
+    camera->Transform->Position = {0.0f, 290.0f, 260.0f};  // the ground lies at heights 178-215
+    camera->Front = glm::normalize(glm::vec3(0.0f, -0.45f, -1.0f));
+    camera->UpdateMatrices();
+
+    auto frame = [&](auto draw) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const unsigned calls = DrawCallCount;
+        draw();
+        return std::make_pair(ReadFramePixels(), DrawCallCount - calls);
+    };
+    const auto [whole, wholeCalls] = frame([&] { terrain->RenderedObject::Render(); });
+    const auto [culled, culledCalls] = frame([&] { terrain->Render(); });
+    EXPECT_EQ(wholeCalls, 1u);
+    EXPECT_GE(culledCalls, 3u) << "over 100,000 triangles in view, at most " << TerrainBatchTriangles << " a call";
+
+    size_t lit = 0, differing = 0;
+    for (size_t i = 0; i < whole.size(); i += 4) {
+        lit += whole[i] + whole[i + 1] + whole[i + 2] > 0;
+        differing += whole[i] != culled[i] || whole[i + 1] != culled[i + 1] || whole[i + 2] != culled[i + 2];
+    }
+    EXPECT_GT(lit, whole.size() / 4 / 2) << "the grid fills most of the frame";
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST(TerrainShader, DeclaresTheObjectLightAndSamplerUniforms) {
