@@ -54,6 +54,22 @@ ParticleSystem_GPU::ParticleSystem_GPU(std::shared_ptr<Camera> camera, std::shar
     glBindVertexArray(0);
 }
 
+ParticleSystem_GPU::~ParticleSystem_GPU() { ReleaseStorageBindings(); }
+
+void ParticleSystem_GPU::ReleaseStorageBindings() {
+    GLint linked = GL_FALSE;
+    if (ComputeShader && ComputeShader->Program) glGetProgramiv(ComputeShader->Program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) return;
+    const glm::vec4 record(EmitterOrigin, 1.0f);
+    const VertexBuffer standIn(&record, sizeof record, GL_SHADER_STORAGE_BUFFER, GL_STREAM_DRAW);
+    ComputeShader->Use();
+    for (GLuint binding = 0; binding < 3; ++binding) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, standIn.Id);
+    glDispatchCompute(1, 1, 1);
+    for (GLuint binding = 0; binding < 3; ++binding) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    glUseProgram(0);
+}
+
 void ParticleSystem_GPU::SetTimeStep(float dt) {
     VelocityLifeChange = VelocityLifeChangeFor(Gravity, ParticleStep(dt));
 }

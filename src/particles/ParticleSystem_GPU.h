@@ -34,6 +34,9 @@ public:
 
     ParticleSystem_GPU(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> renderShader,
                        std::shared_ptr<Shader> computeShader, const glm::vec3& origin);
+    // Hands the driver a one-record stand-in for the storage buffers (see
+    // ReleaseStorageBindings) before the buffers go.
+    ~ParticleSystem_GPU();
     ParticleSystem_GPU(const ParticleSystem_GPU&) = delete;
     ParticleSystem_GPU& operator=(const ParticleSystem_GPU&) = delete;
 
@@ -44,6 +47,12 @@ public:
     void Simulate();
     // Every particle as a point; the render stages hide the dead ones.
     void Draw();
+    // A software driver keeps the storage buffers of the last dispatch
+    // referenced until the next dispatch binds others: 60 MB of particles
+    // would outlive the system, for good if no other dispatch follows. One
+    // dispatch of the compute program over a one-record buffer takes their
+    // place. Does nothing if the program did not link.
+    void ReleaseStorageBindings();
 
     VertexArray VertexArrayObject;
     std::shared_ptr<VertexBuffer> PositionBuffer;         // binding 0

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "app/FrameStats.h"
+#include "app/MemoryRelease.h"
 #include "app/Random.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
@@ -419,6 +421,52 @@ TEST_F(GpuParticles, BatchedDrawShowsTheSamePictureAsOneDraw) {
         EXPECT_EQ(differing, 0u) << "batches of " << batch;
     }
     EXPECT_EQ(GlInteger(GL_VERTEX_ARRAY_BINDING), 0);
+}
+
+// The three 20 MB particle buffers go with the system: nothing the driver
+// keeps from the last dispatch holds them once the system is destroyed.
+TEST(GpuParticleSystemLifetime, DestroyedSystemGivesItsBuffersBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory in quarantine";
+#endif
+    auto build = [] {
+        return std::make_unique<ParticleSystem_GPU>(
+            CameraAt({0.0f, 0.0f, 20.0f}),
+            std::make_shared<Shader>(
+                ShaderCombo::VertexGeometryFragment,
+                std::vector<std::string>{"Resources/Shaders/ParticleGPU.vs", "Resources/Shaders/Particle.gs",
+                                         "Resources/Shaders/ParticleGPU.fs"}),
+            std::make_shared<Shader>(ShaderCombo::Compute, std::vector<std::string>{"Resources/Shaders/Particle.cs"}),
+            glm::vec3(0.0f));
+    };
+    auto residentMb = [] {
+        glFinish();
+        ReturnFreedMemory();
+        return static_cast<double>(ReadMemoryStatus().ResidentKb) / 1024.0;
+    };
+    auto system = build();
+    system->Simulate();
+    system->Draw();
+    const double alive = residentMb();
+    system.reset();
+    // The driver lets go of the last vertex buffer at the next draw of other
+    // state, as the next scene's first frame makes.
+    auto other = CpuParticleShader();
+    other->Use();
+    VertexArray empty;
+    glBindVertexArray(empty.Id);
+    glDrawArrays(GL_POINTS, 0, 1);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    const double after = residentMb();
+    EXPECT_LT(after, alive - 45.0) << "resident memory (MB) with the system and after it went; "
+                                      "its three 20 MB buffers are given back";
+    EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0);
+    for (GLuint binding = 0; binding < 3; ++binding) {
+        GLint bound = -1;
+        glGetIntegeri_v(GL_SHADER_STORAGE_BUFFER_BINDING, binding, &bound);
+        EXPECT_EQ(bound, 0) << "binding " << binding;
+    }
 }
 
 }  // namespace
