@@ -17,6 +17,7 @@
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
 #include "app/Overlay.h"
+#include "gpu/Texture.h"
 #include "app/ResourceRoot.h"
 #include "app/Scene.h"
 #include "gpu/DrawCounter.h"
@@ -178,6 +179,7 @@ int RunApplication(const CommandLine& commandLine) {
     glfwSetInputMode(MainWindow, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
     glfwSwapInterval(1);
     ApplyGlobalGlState();
+    PrepareMipmapGeneration();
     const std::string note = SoftwareRendererNote(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (!note.empty()) std::cout << note << std::endl;
 

@@ -228,3 +228,22 @@ Texture3D::Texture3D(bool checker) : Texture(GL_TEXTURE_3D) {
     glTexStorage3D(GL_TEXTURE_3D, 1, GL_RGBA8, 64, 64, 64);
     glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, 64, 64, 64, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
 }
+
+void PrepareMipmapGeneration() {
+    // The programs differ by target and by format: RGB and RGBA images are loaded.
+    const unsigned char texels[4 * 4 * 4] = {};
+    for (const GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP})
+        for (const GLenum format : {GL_RGB, GL_RGBA}) {
+            const TextureName texture(NewGlName(glGenTextures));
+            GlState::BindTexture(target, texture);
+            const GLint internal = static_cast<GLint>(format);
+            if (target == GL_TEXTURE_2D)
+                glTexImage2D(GL_TEXTURE_2D, 0, internal, 4, 4, 0, format, GL_UNSIGNED_BYTE, texels);
+            else
+                for (GLenum face = 0; face < 6; ++face)
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internal, 4, 4, 0, format,
+                                 GL_UNSIGNED_BYTE, texels);
+            glGenerateMipmap(target);
+            GlState::BindTexture(target, 0);
+        }
+}

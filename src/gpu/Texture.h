@@ -95,6 +95,12 @@ std::pair<int, int> PngDeclaredSize(const std::string& path);
 // The longest texture side accepted: GL_MAX_TEXTURE_SIZE, at most ImageSideBound.
 int MaxTextureSide();
 
+// Generates the mipmaps of a small 2D and a small cube texture, then deletes
+// them. A software driver builds its mipmap-generation programs on first use,
+// about 170 ms here; done once at start-up, that cost stays out of the first
+// scene's loading. Leaves no texture bound.
+void PrepareMipmapGeneration();
+
 // Which faces of a cube map can be uploaded, from the sizes in their headers
 // (0 x 0 for an unreadable face, which the caller reports as missing). The
 // faces must be square, at most `maxSide`, and all of one size: the size most
