@@ -18,14 +18,6 @@ out vec4 FragColor;
 
 #include "Shadow.glsl"
 
-void main() {
-    vec3 normal = normalize(WorldNormal);
-    vec4 ground = TerrainGround(normal);
+#include "TerrainShade.glsl"
 
-    vec3 viewDir = normalize(CameraPos - WorldPos);
-    float sunShare = ShadowFactor(WorldPos, normal, normalize(-DirLight.Direction));
-    vec3 light = DirectAndPointLight(WorldPos, normal, viewDir, ground.a, sunShare);
-    light += Fill(normal, TerrainGroundFill, TerrainSkyFill);
-
-    FragColor = vec4(Fogged(ground.rgb * light, WorldPos, TerrainHazeDensity), 1.0);
-}
+void main() { FragColor = vec4(ShadedTerrain(WorldPos, normalize(WorldNormal)), 1.0); }

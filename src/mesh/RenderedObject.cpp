@@ -96,3 +96,10 @@ Sphere::Sphere(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, f
     ObjectMesh = std::make_unique<SMSphere>(resolution > 0 ? static_cast<unsigned>(resolution) : 0u);
     Transform->Scale = glm::vec3(radius);
 }
+
+void FullScreenQuad::Render() {
+    ObjectShader->Use();
+    BindTextures();
+    ObjectMesh->Draw();
+    PostRender();
+}

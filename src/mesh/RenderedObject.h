@@ -65,6 +65,15 @@ public:
     Rectangle(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader);
 };
 
+// A rectangle that its vertex stage ("Resources/Shaders/FullScreen.vs")
+// stretches over the whole window, so it needs no camera or transform
+// uniforms: only its shader and its textures, on units 0, 1, 2, ...
+class FullScreenQuad : public Rectangle {
+public:
+    using Rectangle::Rectangle;
+    void Render() override;
+};
+
 class Sphere : public RenderedObject {
 public:
     // Scale becomes (radius, radius, radius).

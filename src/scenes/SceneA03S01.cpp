@@ -9,6 +9,7 @@
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "terrain/HeightMap.h"
+#include "terrain/TerrainShading.h"
 
 namespace {
 
@@ -72,11 +73,13 @@ void SceneA03S01::Init() {
     Gun = CreateGun(RimShader, glm::vec3(50.0f, 20.0f, 50.0f));
 
     Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
+    TerrainShading = std::make_shared<TerrainDeferredShading>(MainCamera);
     if (Terrain->Load(PerlinTerrainInfo(TerrainFile))) {
         Terrain->Transform->Position = glm::vec3(-100.0f, -200.0f, 0.0f);
         LiftCamerasClearOf(*Terrain, {MainCamera});
         Lights->AddShader(RimShader);
         Lights->AddShader(TerrainShader);
+        Lights->AddShader(TerrainShading->ShadingShader);
     }
 }
 
@@ -103,7 +106,7 @@ void SceneA03S01::Render() {
     Shadows->Unbind();
 
     // Lit pass: the lit shaders compare each fragment's light-space depth with the map.
-    for (const auto& shader : {RimShader, TerrainShader}) {
+    for (const auto& shader : {RimShader, TerrainShader, TerrainShading->ShadingShader}) {
         shader->Use();
         shader->SetInt("ShadowsEnabled", 1);
         shader->SetInt("ShadowMap", static_cast<int>(ShadowMapUnit));
@@ -111,7 +114,15 @@ void SceneA03S01::Render() {
     }
     glUseProgram(0);
     Shadows->TargetTexture->Bind(ShadowMapUnit);
-    RenderObjects(MainCamera);
+    if (DeferredTerrain) {
+        TerrainShading->DrawSurface(*Terrain);
+        TerrainShading->Shade(*Terrain);
+        ForEachObjectInDrawOrder([this](const auto& object) {
+            if (object != Terrain) object->Render();
+        });
+    } else {
+        RenderObjects(MainCamera);
+    }
     // Release the shadow map's unit (Unbind acts on the active unit) and go back to unit 0.
     glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
     Shadows->TargetTexture->Unbind();

@@ -12,20 +12,6 @@
 
 namespace {
 
-// A rectangle that its vertex stage ("FullScreen.vs") stretches over the
-// whole window, so it needs no camera or transform uniforms: only its
-// shader and its textures, on units 0, 1, 2, ...
-class FullScreenQuad : public Rectangle {
-public:
-    using Rectangle::Rectangle;
-    void Render() override {
-        ObjectShader->Use();
-        BindTextures();
-        ObjectMesh->Draw();
-        PostRender();
-    }
-};
-
 // World height above which nothing of the scene stands: the guns' tops are below it.
 constexpr float SceneTop = 50.0f;
 

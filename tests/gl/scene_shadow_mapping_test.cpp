@@ -22,6 +22,8 @@
 #include "scenes/SceneA03S01.h"
 #include "scenes/SceneA03S04.h"
 #include "terrain/HeightMap.h"
+#include "terrain/PerlinNoise.h"
+#include "terrain/TerrainShading.h"
 
 namespace {
 
@@ -194,6 +196,43 @@ TEST(TerrainSelfShadow, RidgeShadowsTheGroundOnItsFarSideFromTheLight) {
     ResetSceneGlobals();
 }
 
+// ---- Scene 1's terrain is shaded deferred: the picture of the forward pass ----
+
+// Hills from the noise generator, seen from the start pose, with the clock
+// fixed: the deferred picture matches the forward one to within 3/255 but for
+// a few pixels along the terrain's own edges, where the forward pass blends
+// the window's samples and the deferred one has one surface sample per pixel.
+TEST(DeferredTerrain, ShowsWhatTheForwardPassShows) {
+    const std::string path = "/tmp/renderdemo-shadow-test-hills.raw";
+    const std::vector<unsigned char> hills = PerlinNoise{57}.Generate();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(hills.data(), 1, hills.size(), file);
+    std::fclose(file);
+    auto scene = BuildScene<SceneA03S01>(path);
+    glfwSetTime(0.5);
+    scene->Update();
+
+    auto frameWith = [&](bool deferred) {
+        scene->DeferredTerrain = deferred;
+        RenderFrame(*scene);
+        return ReadFramePixels();
+    };
+    const std::vector<unsigned char> forward = frameWith(false);
+    const std::vector<unsigned char> deferred = frameWith(true);
+    ExpectBackOnTheWindow("after the deferred frame");
+    size_t close = 0, far = 0;
+    for (size_t i = 0; i < forward.size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(forward[i + c] - deferred[i + c]));
+        close += worst <= 3;
+        far += worst > 40;
+    }
+    const size_t pixels = forward.size() / 4;
+    EXPECT_GT(close, pixels * 999 / 1000) << "pixels within 3/255 of the forward picture";
+    EXPECT_LT(far, pixels / 2000) << "pixels more than 40/255 off (edges)";
+    ResetSceneGlobals();
+}
+
 // ---- Scene 7 draws the same terrain shader without a shadow term ----
 
 TEST(ShadowTermElsewhere, TerrainSceneIgnoresEvenAnOccludingShadowMap) {
@@ -301,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(GeneratedTerrainScenes, StartCameraLift,
 // ---- What the scene builds, its passes, and what it releases ----
 
 // The GL objects the scene's own targets hold.
-OwnedGl Owned(const SceneA03S01& scene) { return {{scene.Shadows->Id}, {}, {}, {}}; }
+OwnedGl Owned(const SceneA03S01& scene) { return {{scene.Shadows->Id, scene.TerrainShading->Id}, {}, {}, {}}; }
 
 using ShadowScene = SceneTest<SceneA03S01>;
 
@@ -312,9 +351,10 @@ TEST_F(ShadowScene, BuildsSkyGunAndTerrainAndRegistersTheLitShaders) {
     EXPECT_EQ(scene->Objects[2], scene->Terrain);
     EXPECT_EQ(scene->Gun->Transform->Position, glm::vec3(50.0f, 20.0f, 50.0f));
     EXPECT_EQ(scene->Terrain->Transform->Position, glm::vec3(-100.0f, -200.0f, 0.0f));
-    ASSERT_EQ(scene->Lights->Shaders.size(), 2u);
+    ASSERT_EQ(scene->Lights->Shaders.size(), 3u);
     EXPECT_EQ(scene->Lights->Shaders[0].lock(), scene->RimShader);
     EXPECT_EQ(scene->Lights->Shaders[1].lock(), scene->TerrainShader);
+    EXPECT_EQ(scene->Lights->Shaders[2].lock(), scene->TerrainShading->ShadingShader);
     ASSERT_EQ(scene->Labels.size(), 1u);
 }
 

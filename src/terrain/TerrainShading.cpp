@@ -1,0 +1,70 @@
+#include "terrain/TerrainShading.h"
+
+#include <GL/glew.h>
+
+#include <iostream>
+
+#include "gpu/GlState.h"
+#include "gpu/Shader.h"
+#include "gpu/Texture.h"
+#include "input/Camera.h"
+#include "mesh/RenderedObject.h"
+#include "terrain/HeightMap.h"
+
+TerrainDeferredShading::TerrainDeferredShading(std::shared_ptr<Camera> camera, int width, int height)
+    : SurfaceShader(std::make_shared<Shader>("Resources/Shaders/Terrain.vs", "Resources/Shaders/TerrainSurface.fs")),
+      ShadingShader(std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/TerrainShading.fs")),
+      Id(NewGlName(glGenFramebuffers)),
+      Quad(std::make_shared<FullScreenQuad>(std::move(camera), ShadingShader)) {
+    // Positions need full floats (world units far from the origin), as do
+    // texture coordinates (the ground repeats 48 times across them); the
+    // per-pixel changes are small numbers that half floats hold well.
+    const GLint formats[3] = {GL_RGBA32F, GL_RGBA32F, GL_RGBA16F};
+    glBindFramebuffer(GL_FRAMEBUFFER, Id);
+    std::array<GLenum, 3> drawBuffers{};
+    for (GLenum index = 0; index < Targets.size(); ++index) {
+        Targets[index] = std::make_shared<RenderTexture>(formats[index], GL_RGBA, GL_FLOAT, width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, Targets[index]->Id, 0);
+        drawBuffers[index] = GL_COLOR_ATTACHMENT0 + index;
+    }
+    glDrawBuffers(static_cast<GLsizei>(drawBuffers.size()), drawBuffers.data());
+    Depth = std::make_shared<RenderTexture>(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width, height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth->Id, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::cout << "Error: terrain surface targets failed to initialize correctly" << std::endl;
+    GlState::BindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The ground textures keep the terrain's units, 0-4.
+    for (int unit = 0; unit < 5; ++unit) ShadingShader->SetImageTexture(unit);
+    glUseProgram(0);
+}
+
+TerrainDeferredShading::~TerrainDeferredShading() = default;
+
+void TerrainDeferredShading::DrawSurface(HeightMap& terrain) {
+    glBindFramebuffer(GL_FRAMEBUFFER, Id);
+    const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
+    glDisable(GL_BLEND);  // the targets hold values, not colours
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SurfaceShader->Use();
+    terrain.RenderWith(*SurfaceShader);
+    glUseProgram(0);
+    if (blending) glEnable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void TerrainDeferredShading::Shade(HeightMap& terrain) {
+    ShadingShader->Use();
+    ShadingShader->SetVec3("CameraPos", terrain.ObjectCamera->Transform->Position);
+    for (unsigned unit = 0; unit < terrain.Textures.size(); ++unit) terrain.Textures[unit]->Bind(unit);
+    for (unsigned index = 0; index < Targets.size(); ++index) Targets[index]->Bind(FirstTargetUnit + index);
+    Depth->Bind(DepthUnit);
+    Quad->Render();
+    for (unsigned unit = FirstTargetUnit; unit < FirstTargetUnit + Targets.size(); ++unit)
+        GlState::BindTexture(unit, GL_TEXTURE_2D, 0);
+    GlState::BindTexture(DepthUnit, GL_TEXTURE_2D, 0);
+    for (unsigned unit = 0; unit < terrain.Textures.size(); ++unit) GlState::BindTexture(unit, GL_TEXTURE_2D, 0);
+    GlState::ActiveTexture(0);
+    glUseProgram(0);
+}
