@@ -1,8 +1,7 @@
 // ---- Terrain ground: five textures blended by height (grass, dark dirt,
 // light dirt, snow) with stone taking over on steep slopes ----
-// Reads TexCoords and Height (from the vertex stage, or set by a deferred
-// pass) and the ground textures on units 0-4 (grass, dark dirt, light dirt,
-// stone, snow).
+// Reads TexCoords and Height from the vertex stage and the ground textures
+// on units 0-4 (grass, dark dirt, light dirt, stone, snow).
 uniform sampler2D ImageTexture0;
 uniform sampler2D ImageTexture1;
 uniform sampler2D ImageTexture2;
@@ -21,25 +20,13 @@ const vec2 BankSlope = vec2(0.10, 0.22);
 const vec2 StoneSlope = vec2(0.30, 0.48);
 const float SnowHold = 0.22;
 
-// A ground texture at `uv` repeated `scale` times. Deferred shading
-// (GROUND_FROM_GRADIENTS defined) gives the texture coordinates' change
-// across a pixel, read back from its surface pass, where a forward pass lets
-// the rasteriser work it out: both choose the same mip levels.
-#ifdef GROUND_FROM_GRADIENTS
-vec4 GroundTexture(sampler2D image, vec2 uv, float scale) {
-    return textureGrad(image, uv * scale, TexCoordsDx * scale, TexCoordsDy * scale);
-}
-#else
-vec4 GroundTexture(sampler2D image, vec2 uv, float scale) { return texture(image, uv * scale); }
-#endif
-
-vec3 Sample(sampler2D image, vec2 uv) { return GroundTexture(image, uv, Tiling).rgb; }
+vec3 Sample(sampler2D image, vec2 uv) { return texture(image, uv * Tiling).rgb; }
 
 // Ground colour (rgb) and shine (a) at this point of the terrain.
 vec4 TerrainGround(vec3 normal) {
     float slope = 1.0 - normal.y;
     // Wobble the band edges with a coarse texture value so they do not follow contour lines.
-    float wobble = GroundTexture(ImageTexture1, TexCoords, 3.0).r - 0.25;
+    float wobble = texture(ImageTexture1, TexCoords * 3.0).r - 0.25;
     float h = Height + wobble * 90.0;
 
     float toDirt = max(smoothstep(GrassToDirt.x, GrassToDirt.y, h), smoothstep(BankSlope.x, BankSlope.y, slope));

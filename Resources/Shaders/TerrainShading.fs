@@ -4,25 +4,22 @@
 // covered gets the colour Terrain.fs gives it, from the same ground, light,
 // shadow and haze code, and the surface's depth, so what is drawn afterwards
 // sorts against the ground. Pixels without ground are left untouched.
-layout(binding = 5) uniform sampler2D SurfacePositions;
-layout(binding = 6) uniform sampler2D SurfaceCoordinates;
-layout(binding = 7) uniform sampler2D SurfaceGradients;
+layout(binding = 5) uniform sampler2D Surfaces;
 layout(binding = 9) uniform sampler2D SurfaceDepth;
 
-// Read from the surface targets for the pixel, then used by the ground code.
+uniform mat4 GridFromWorld;  // inverse of the terrain's model matrix
+uniform vec2 GridExtent;     // the grid's width (x) and depth (z) in its own units
+
+// What the vertex stage gives Terrain.fs, worked out from the world position.
 vec2 TexCoords;
 float Height;
-vec2 TexCoordsDx;
-vec2 TexCoordsDy;
 
 out vec4 FragColor;
 
-#define GROUND_FROM_GRADIENTS
 // ---- Terrain ground: five textures blended by height (grass, dark dirt,
 // light dirt, snow) with stone taking over on steep slopes ----
-// Reads TexCoords and Height (from the vertex stage, or set by a deferred
-// pass) and the ground textures on units 0-4 (grass, dark dirt, light dirt,
-// stone, snow).
+// Reads TexCoords and Height from the vertex stage and the ground textures
+// on units 0-4 (grass, dark dirt, light dirt, stone, snow).
 uniform sampler2D ImageTexture0;
 uniform sampler2D ImageTexture1;
 uniform sampler2D ImageTexture2;
@@ -41,25 +38,13 @@ const vec2 BankSlope = vec2(0.10, 0.22);
 const vec2 StoneSlope = vec2(0.30, 0.48);
 const float SnowHold = 0.22;
 
-// A ground texture at `uv` repeated `scale` times. Deferred shading
-// (GROUND_FROM_GRADIENTS defined) gives the texture coordinates' change
-// across a pixel, read back from its surface pass, where a forward pass lets
-// the rasteriser work it out: both choose the same mip levels.
-#ifdef GROUND_FROM_GRADIENTS
-vec4 GroundTexture(sampler2D image, vec2 uv, float scale) {
-    return textureGrad(image, uv * scale, TexCoordsDx * scale, TexCoordsDy * scale);
-}
-#else
-vec4 GroundTexture(sampler2D image, vec2 uv, float scale) { return texture(image, uv * scale); }
-#endif
-
-vec3 Sample(sampler2D image, vec2 uv) { return GroundTexture(image, uv, Tiling).rgb; }
+vec3 Sample(sampler2D image, vec2 uv) { return texture(image, uv * Tiling).rgb; }
 
 // Ground colour (rgb) and shine (a) at this point of the terrain.
 vec4 TerrainGround(vec3 normal) {
     float slope = 1.0 - normal.y;
     // Wobble the band edges with a coarse texture value so they do not follow contour lines.
-    float wobble = GroundTexture(ImageTexture1, TexCoords, 3.0).r - 0.25;
+    float wobble = texture(ImageTexture1, TexCoords * 3.0).r - 0.25;
     float h = Height + wobble * 90.0;
 
     float toDirt = max(smoothstep(GrassToDirt.x, GrassToDirt.y, h), smoothstep(BankSlope.x, BankSlope.y, slope));
@@ -217,15 +202,16 @@ vec3 ShadedTerrain(vec3 worldPos, vec3 normal) {
 void main() {
     ivec2 texel = ivec2(gl_FragCoord.xy);
     float depth = texelFetch(SurfaceDepth, texel, 0).r;
-    if (depth >= 1.0) discard;  // no ground at this pixel
-    vec4 position = texelFetch(SurfacePositions, texel, 0);
-    vec4 coords = texelFetch(SurfaceCoordinates, texel, 0);
-    vec4 gradients = texelFetch(SurfaceGradients, texel, 0);
-    TexCoords = coords.xy;
-    Height = position.w;
-    TexCoordsDx = gradients.xy;
-    TexCoordsDy = gradients.zw;
-    vec3 normal = vec3(coords.z, sqrt(max(1.0 - dot(coords.zw, coords.zw), 0.0)), coords.w);
-    FragColor = vec4(ShadedTerrain(position.xyz, normal), 1.0);
+    vec4 surface = texelFetch(Surfaces, texel, 0);
+    // The grid runs from -extent/2 to +extent/2; u grows with x, v against z.
+    vec3 grid = (GridFromWorld * vec4(surface.xyz, 1.0)).xyz;
+    TexCoords = vec2(grid.x / GridExtent.x + 0.5, 0.5 - grid.z / GridExtent.y);
+    Height = grid.y;
+    vec2 normalXZ = unpackHalf2x16(floatBitsToUint(surface.w));
+    vec3 normal = vec3(normalXZ.x, sqrt(max(1.0 - dot(normalXZ, normalXZ), 0.0)), normalXZ.y);
+    FragColor = vec4(ShadedTerrain(surface.xyz, normal), 1.0);
     gl_FragDepth = depth;
+    // Last: the ground textures' mip levels come from how the texture
+    // coordinates change between neighbouring pixels, so all of them shade.
+    if (depth >= 1.0) discard;  // no ground at this pixel
 }

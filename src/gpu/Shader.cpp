@@ -149,6 +149,10 @@ GLint Shader::GetUniformLocation(const std::string& name) {
 
 void Shader::SetInt(const std::string& name, int value) { glUniform1i(GetUniformLocation(name), value); }
 void Shader::SetFloat(const std::string& name, float value) { glUniform1f(GetUniformLocation(name), value); }
+void Shader::SetVec2(const std::string& name, const glm::vec2& value) {
+    glUniform2fv(GetUniformLocation(name), 1, glm::value_ptr(value));
+}
+
 void Shader::SetVec3(const std::string& name, const glm::vec3& value) {
     glUniform3fv(GetUniformLocation(name), 1, glm::value_ptr(value));
 }

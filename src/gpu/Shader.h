@@ -29,6 +29,7 @@ public:
     GLint GetUniformLocation(const std::string& name);
     void SetInt(const std::string& name, int value);
     void SetFloat(const std::string& name, float value);
+    void SetVec2(const std::string& name, const glm::vec2& value);
     void SetVec3(const std::string& name, const glm::vec3& value);
     void SetVec4(const std::string& name, const glm::vec4& value);
     void SetMat4(const std::string& name, const glm::mat4& value);

@@ -195,6 +195,13 @@ std::vector<unsigned> TerrainChunkIndices(std::uint32_t rows, std::uint32_t colu
     return indices;
 }
 
+glm::vec2 TerrainGridExtent(const HeightMapInfo& info) {
+    const auto span = [&](std::uint32_t samples) {
+        return std::max(info.CellSpacing * static_cast<float>(samples > 0 ? samples - 1 : 0), 1e-6f);
+    };
+    return {span(info.Columns), span(info.Rows)};
+}
+
 std::vector<unsigned> VisibleChunksNearestFirst(const std::vector<TerrainChunk>& chunks, const glm::mat4& clipFromGrid) {
     // Clip z + w grows with the distance along the view direction under both
     // perspective and orthographic projections, also for points behind the eye.

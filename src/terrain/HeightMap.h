@@ -64,6 +64,12 @@ std::vector<unsigned> TerrainIndices(std::uint32_t rows, std::uint32_t columns);
 std::optional<float> TerrainSurfaceHeight(const std::vector<float>& heights, const HeightMapInfo& info,
                                           const glm::mat4& model, float x, float z);
 
+// Width (x) and depth (z) the grid spans in its own space: (columns - 1) and
+// (rows - 1) cell spacings, at least a millionth so a grid one sample wide
+// can be divided by. Texture coordinates run across it: u = x / width + 0.5,
+// v = 0.5 - z / depth.
+glm::vec2 TerrainGridExtent(const HeightMapInfo& info);
+
 // A square block of grid cells whose triangles lie together in the index
 // buffer, with the bounds of its samples in the grid's own space.
 struct TerrainChunk {

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <glm/glm.hpp>
 #include <iostream>
 
 #include "gpu/GlState.h"
@@ -16,18 +17,10 @@ TerrainDeferredShading::TerrainDeferredShading(std::shared_ptr<Camera> camera, i
       ShadingShader(std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/TerrainShading.fs")),
       Id(NewGlName(glGenFramebuffers)),
       Quad(std::make_shared<FullScreenQuad>(std::move(camera), ShadingShader)) {
-    // Positions need full floats (world units far from the origin), as do
-    // texture coordinates (the ground repeats 48 times across them); the
-    // per-pixel changes are small numbers that half floats hold well.
-    const GLint formats[3] = {GL_RGBA32F, GL_RGBA32F, GL_RGBA16F};
+    // Full floats: world positions far from the origin, and the normal's bits.
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
-    std::array<GLenum, 3> drawBuffers{};
-    for (GLenum index = 0; index < Targets.size(); ++index) {
-        Targets[index] = std::make_shared<RenderTexture>(formats[index], GL_RGBA, GL_FLOAT, width, height);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, Targets[index]->Id, 0);
-        drawBuffers[index] = GL_COLOR_ATTACHMENT0 + index;
-    }
-    glDrawBuffers(static_cast<GLsizei>(drawBuffers.size()), drawBuffers.data());
+    Surface = std::make_shared<RenderTexture>(GL_RGBA32F, GL_RGBA, GL_FLOAT, width, height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Surface->Id, 0);
     Depth = std::make_shared<RenderTexture>(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width, height);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth->Id, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -57,12 +50,13 @@ void TerrainDeferredShading::DrawSurface(HeightMap& terrain) {
 void TerrainDeferredShading::Shade(HeightMap& terrain) {
     ShadingShader->Use();
     ShadingShader->SetVec3("CameraPos", terrain.ObjectCamera->Transform->Position);
+    ShadingShader->SetMat4("GridFromWorld", glm::inverse(terrain.Transform->ModelMatrix));
+    ShadingShader->SetVec2("GridExtent", TerrainGridExtent(terrain.Grid));
     for (unsigned unit = 0; unit < terrain.Textures.size(); ++unit) terrain.Textures[unit]->Bind(unit);
-    for (unsigned index = 0; index < Targets.size(); ++index) Targets[index]->Bind(FirstTargetUnit + index);
+    Surface->Bind(SurfaceUnit);
     Depth->Bind(DepthUnit);
     Quad->Render();
-    for (unsigned unit = FirstTargetUnit; unit < FirstTargetUnit + Targets.size(); ++unit)
-        GlState::BindTexture(unit, GL_TEXTURE_2D, 0);
+    GlState::BindTexture(SurfaceUnit, GL_TEXTURE_2D, 0);
     GlState::BindTexture(DepthUnit, GL_TEXTURE_2D, 0);
     for (unsigned unit = 0; unit < terrain.Textures.size(); ++unit) GlState::BindTexture(unit, GL_TEXTURE_2D, 0);
     GlState::ActiveTexture(0);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <memory>
 
 #include "gpu/GlName.h"
@@ -15,9 +14,8 @@ class Shader;
 // stage over whole 4 x 4 pixel blocks for every triangle that touches them,
 // so a terrain of triangles a few pixels across pays for its ground textures,
 // light and shadow several times over per pixel. The surface pass draws the
-// terrain once into three targets with a cheap shader (position and height,
-// texture coordinates and normal, the texture coordinates' change across a
-// pixel); the shading pass then colours each pixel once, over the whole
+// terrain once into a target with a cheap shader (world position and
+// normal); the shading pass then colours each pixel once, over the whole
 // window, with the code Terrain.fs uses, and writes the surface's depth into
 // the bound frame buffer, so what is drawn afterwards sorts against the
 // ground. The terrain's own edges get one sample per pixel: the window's
@@ -34,17 +32,17 @@ public:
     // surface targets; leaves frame buffer 0 bound.
     void DrawSurface(HeightMap& terrain);
     // Colours the pixels of the bound frame buffer that have ground, with
-    // `terrain`'s ground textures on units 0-4; leaves units 5-7 and 9 empty.
+    // `terrain`'s ground textures on units 0-4; leaves units 5 and 9 empty.
     void Shade(HeightMap& terrain);
 
     std::shared_ptr<Shader> SurfaceShader;  // "Terrain.vs" with "TerrainSurface.fs"
     std::shared_ptr<Shader> ShadingShader;  // "FullScreen.vs" with "TerrainShading.fs": takes the lights and shadow
-    std::array<std::shared_ptr<RenderTexture>, 3> Targets;  // read on units 5, 6, 7
-    std::shared_ptr<RenderTexture> Depth;                   // read on unit 9
+    std::shared_ptr<RenderTexture> Surface;  // read on unit 5
+    std::shared_ptr<RenderTexture> Depth;    // read on unit 9
 
     FramebufferName Id;  // the surface targets' frame buffer
 
-    static constexpr unsigned FirstTargetUnit = 5;
+    static constexpr unsigned SurfaceUnit = 5;
     static constexpr unsigned DepthUnit = 9;  // unit 8 holds the shadow map
 
 private:

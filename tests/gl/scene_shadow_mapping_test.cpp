@@ -199,9 +199,11 @@ TEST(TerrainSelfShadow, RidgeShadowsTheGroundOnItsFarSideFromTheLight) {
 // ---- Scene 1's terrain is shaded deferred: the picture of the forward pass ----
 
 // Hills from the noise generator, seen from the start pose, with the clock
-// fixed: the deferred picture matches the forward one to within 3/255 but for
-// a few pixels along the terrain's own edges, where the forward pass blends
-// the window's samples and the deferred one has one surface sample per pixel.
+// fixed: the deferred picture matches the forward one to within a few
+// levels. It differs a little along the terrain's own edges, where the
+// forward pass blends the window's samples and works out the ground
+// textures' mip levels within each triangle, and the deferred pass has one
+// surface sample per pixel and works the levels out across neighbouring pixels.
 TEST(DeferredTerrain, ShowsWhatTheForwardPassShows) {
     const std::string path = "/tmp/renderdemo-shadow-test-hills.raw";
     const std::vector<unsigned char> hills = PerlinNoise{57}.Generate();
@@ -225,11 +227,11 @@ TEST(DeferredTerrain, ShowsWhatTheForwardPassShows) {
         int worst = 0;
         for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(forward[i + c] - deferred[i + c]));
         close += worst <= 3;
-        far += worst > 40;
+        far += worst > 10;
     }
     const size_t pixels = forward.size() / 4;
-    EXPECT_GT(close, pixels * 999 / 1000) << "pixels within 3/255 of the forward picture";
-    EXPECT_LT(far, pixels / 2000) << "pixels more than 40/255 off (edges)";
+    EXPECT_GT(close, pixels * 99 / 100) << "pixels within 3/255 of the forward picture";
+    EXPECT_LT(far, pixels / 1000) << "pixels more than 10/255 off (edges)";
     ResetSceneGlobals();
 }
 
