@@ -55,7 +55,13 @@ void TerrainDeferredShading::Shade(HeightMap& terrain) {
     for (unsigned unit = 0; unit < terrain.Textures.size(); ++unit) terrain.Textures[unit]->Bind(unit);
     Surface->Bind(SurfaceUnit);
     Depth->Bind(DepthUnit);
+    // In wireframe the surface pass drew the terrain's edges; the quad that
+    // shades them must still cover the window.
+    GLint polygonMode[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     Quad->Render();
+    glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
     GlState::BindTexture(SurfaceUnit, GL_TEXTURE_2D, 0);
     GlState::BindTexture(DepthUnit, GL_TEXTURE_2D, 0);
     for (unsigned unit = 0; unit < terrain.Textures.size(); ++unit) GlState::BindTexture(unit, GL_TEXTURE_2D, 0);

@@ -232,6 +232,19 @@ TEST(DeferredTerrain, ShowsWhatTheForwardPassShows) {
     const size_t pixels = forward.size() / 4;
     EXPECT_GT(close, pixels * 99 / 100) << "pixels within 3/255 of the forward picture";
     EXPECT_LT(far, pixels / 1000) << "pixels more than 10/255 off (edges)";
+
+    // In wireframe both show the terrain's edges, not the shading pass's quad.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    auto drawn = [](const std::vector<unsigned char>& frame) {
+        size_t count = 0;
+        for (size_t i = 0; i < frame.size(); i += 4) count += frame[i] + frame[i + 1] + frame[i + 2] > 30;
+        return count;
+    };
+    const size_t forwardEdges = drawn(frameWith(false)), deferredEdges = drawn(frameWith(true));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    EXPECT_GT(forwardEdges, pixels / 10);
+    EXPECT_GT(deferredEdges, forwardEdges / 2);
+    EXPECT_EQ(GlInteger(GL_POLYGON_MODE), GL_FILL);
     ResetSceneGlobals();
 }
 
