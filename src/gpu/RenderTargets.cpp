@@ -25,6 +25,13 @@ GLenum RenderbufferAttachment(GLenum internalFormat) {
     }
 }
 
+std::shared_ptr<RenderTexture> AttachNewTexture(GLenum attachment, GLint internalFormat, GLenum format, int width,
+                                                int height) {
+    auto texture = std::make_shared<RenderTexture>(internalFormat, format, GL_FLOAT, width, height);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture->Id, 0);
+    return texture;
+}
+
 Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) : Id(NewGlName(glGenRenderbuffers)) {
     glBindRenderbuffer(GL_RENDERBUFFER, Id);
     GLenum attachment = RenderbufferAttachment(internalFormat);
@@ -99,14 +106,10 @@ ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) {
 
 GeometryBuffer::GeometryBuffer(int width, int height) : Id(NewGlName(glGenFramebuffers)) {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
-    for (GLenum index = 0; index < ColorTextures.size(); ++index) {
-        ColorTextures[index] = std::make_shared<RenderTexture>(GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D, ColorTextures[index]->Id,
-                               0);
-    }
+    for (GLenum index = 0; index < ColorTextures.size(); ++index)
+        ColorTextures[index] = AttachNewTexture(GL_COLOR_ATTACHMENT0 + index, GL_RGBA16F, GL_RGBA, width, height);
     glDrawBuffers(static_cast<GLsizei>(DrawBuffers.size()), DrawBuffers.data());
-    DepthTexture = std::make_shared<RenderTexture>(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, width, height);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, DepthTexture->Id, 0);
+    DepthTexture = AttachNewTexture(GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, width, height);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         std::cout << "Framebuffer error: Geomoetry buffer frailed to initialize correctly." << std::endl;
     GlState::BindTexture(GL_TEXTURE_2D, 0);

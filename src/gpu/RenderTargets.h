@@ -23,6 +23,10 @@ public:
 // a format that is neither depth, depth-stencil nor stencil.
 GLenum RenderbufferAttachment(GLenum internalFormat);
 
+// A new width x height RenderTexture, attached to the bound frame buffer at `attachment`.
+std::shared_ptr<RenderTexture> AttachNewTexture(GLenum attachment, GLint internalFormat, GLenum format, int width,
+                                                int height);
+
 // A window-sized (1920 x 1080) frame buffer drawing into one texture, colour
 // or depth, with an optional render buffer. Deletes its frame buffer when
 // destroyed (the texture and render buffer delete their own objects).

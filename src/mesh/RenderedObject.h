@@ -39,9 +39,10 @@ public:
     std::unique_ptr<Mesh> ObjectMesh;
     std::shared_ptr<Shader> ObjectShader;
     std::vector<std::shared_ptr<Texture>> Textures;
+    // Texture i on unit i.
+    void BindTextures();
 
 protected:
-    void BindTextures();
     void UnbindTextures();
 };
 

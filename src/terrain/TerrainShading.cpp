@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "gpu/GlState.h"
+#include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
@@ -19,10 +20,8 @@ TerrainDeferredShading::TerrainDeferredShading(std::shared_ptr<Camera> camera, i
       Quad(std::make_shared<FullScreenQuad>(std::move(camera), ShadingShader)) {
     // Full floats: world positions far from the origin, and the normal's bits.
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
-    Surface = std::make_shared<RenderTexture>(GL_RGBA32F, GL_RGBA, GL_FLOAT, width, height);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Surface->Id, 0);
-    Depth = std::make_shared<RenderTexture>(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, width, height);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, Depth->Id, 0);
+    Surface = AttachNewTexture(GL_COLOR_ATTACHMENT0, GL_RGBA32F, GL_RGBA, width, height);
+    Depth = AttachNewTexture(GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, width, height);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         std::cout << "Error: terrain surface targets failed to initialize correctly" << std::endl;
     GlState::BindTexture(GL_TEXTURE_2D, 0);
@@ -52,7 +51,7 @@ void TerrainDeferredShading::Shade(HeightMap& terrain) {
     ShadingShader->SetVec3("CameraPos", terrain.ObjectCamera->Transform->Position);
     ShadingShader->SetMat4("GridFromWorld", glm::inverse(terrain.Transform->ModelMatrix));
     ShadingShader->SetVec2("GridExtent", TerrainGridExtent(terrain.Grid));
-    for (unsigned unit = 0; unit < terrain.Textures.size(); ++unit) terrain.Textures[unit]->Bind(unit);
+    terrain.BindTextures();
     Surface->Bind(SurfaceUnit);
     Depth->Bind(DepthUnit);
     // In wireframe the surface pass drew the terrain's edges; the quad that
@@ -64,6 +63,7 @@ void TerrainDeferredShading::Shade(HeightMap& terrain) {
     glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
     GlState::BindTexture(SurfaceUnit, GL_TEXTURE_2D, 0);
     GlState::BindTexture(DepthUnit, GL_TEXTURE_2D, 0);
+    // Each unit by itself: UnbindTextures clears only the active one.
     for (unsigned unit = 0; unit < terrain.Textures.size(); ++unit) GlState::BindTexture(unit, GL_TEXTURE_2D, 0);
     GlState::ActiveTexture(0);
     glUseProgram(0);
