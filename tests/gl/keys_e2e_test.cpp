@@ -71,6 +71,46 @@ double ChangedShare(const std::vector<unsigned char>& a, const std::vector<unsig
     return double(changed) / double(a.size() / 3);
 }
 
+// What a scene shows by itself over a few shots: per channel, the darkest and
+// brightest value each pixel took. A pixel whose range stays within 24 levels
+// is still; the rest belong to the scene's animation (the test bench's
+// spinning cube covers more than half of its picture).
+struct Envelope {
+    std::vector<unsigned char> Low, High;
+    std::vector<bool> Still;
+    size_t StillCount = 0;
+
+    explicit Envelope(const std::vector<std::vector<unsigned char>>& shots) : Low(shots.front()), High(shots.front()) {
+        for (const auto& shot : shots)
+            for (size_t i = 0; i < shot.size() && i < Low.size(); ++i) {
+                Low[i] = std::min(Low[i], shot[i]);
+                High[i] = std::max(High[i], shot[i]);
+            }
+        for (size_t i = 0; i + 2 < Low.size(); i += 3) {
+            bool still = true;
+            for (size_t c = 0; c < 3; ++c) still &= High[i + c] - Low[i + c] <= 24;
+            Still.push_back(still);
+            StillCount += still ? 1 : 0;
+        }
+    }
+
+    // Share of the still pixels that left their range by more than 24 levels.
+    double Escaped(const std::vector<unsigned char>& shot) const {
+        if (shot.size() != Low.size() || StillCount == 0) return 0.0;
+        size_t escaped = 0;
+        for (size_t p = 0; p < Still.size(); ++p) {
+            if (!Still[p]) continue;
+            bool out = false;
+            for (size_t c = 0; c < 3; ++c) {
+                const int v = shot[3 * p + c];
+                out |= v < int(Low[3 * p + c]) - 24 || v > int(High[3 * p + c]) + 24;
+            }
+            escaped += out ? 1 : 0;
+        }
+        return double(escaped) / double(StillCount);
+    }
+};
+
 // Share of pixels that are (nearly) black.
 double BlackShare(const std::vector<unsigned char>& rgb) {
     size_t black = 0;
@@ -107,36 +147,39 @@ protected:
               " " + key + " 2>/dev/null");
     }
 
-    // Waits for the picture to settle (three shots 1.2 s apart that agree)
-    // and records how much the scene's own animation changes it, so that
-    // animation is not mistaken for the effect of a tap. A new scene's first
-    // frame is drawn before its camera has matrices: the sky is not in it,
-    // the picture is mostly black, and it can last many seconds while
-    // llvmpipe compiles the scene's shaders. Unless the picture is meant to
-    // be dark (wireframe), settling also waits for that frame to pass.
-    std::vector<unsigned char> SettledShot(bool dark = false) {
-        std::vector<unsigned char> last = Shot(Window);
+    // Waits for the picture to settle (three shots 1.2 s apart that agree,
+    // or 40 tries for a scene that never holds still) and records what the
+    // scene's own animation does: the range of its last three shots, and how
+    // much of that range's still part a fourth shot leaves. So animation is
+    // not mistaken for the effect of a tap. A new scene's first frame is drawn
+    // before its camera has matrices: the sky is not in it, the picture is
+    // mostly black, and it can last many seconds while llvmpipe compiles the
+    // scene's shaders. Unless the picture is meant to be dark (wireframe),
+    // settling also waits for that frame to pass.
+    Envelope SettledScene(bool dark = false) {
+        std::vector<std::vector<unsigned char>> recent = {Shot(Window)};
         int calm = 0;
-        for (int i = 0; i < 40 && (calm < 2 || (!dark && BlackShare(last) > 0.5)); ++i) {
+        for (int i = 0; i < 40 && (calm < 2 || (!dark && BlackShare(recent.back()) > 0.5)); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-            std::vector<unsigned char> next = Shot(Window);
-            Noise = ChangedShare(last, next);
-            calm = Noise < 0.05 ? calm + 1 : 0;
-            last = std::move(next);
+            recent.push_back(Shot(Window));
+            if (recent.size() > 3) recent.erase(recent.begin());
+            calm = ChangedShare(recent[recent.size() - 2], recent.back()) < 0.05 ? calm + 1 : 0;
         }
-        return last;
+        Envelope scene(recent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        Noise = scene.Escaped(Shot(Window));
+        return scene;
     }
 
-    // True once the picture differs from `before` well beyond the scene's own animation.
-    // The largest change seen is kept in Seen for the failure message.
-    bool PictureChanges(const std::vector<unsigned char>& before, double seconds) {
-        // Never more than 0.9: a scene that animates most of its picture must
-        // not make a change impossible to see.
-        const double needed = std::min(std::max(0.2, 2.0 * Noise + 0.1), 0.9);
+    // True once the still part of the scene changes well beyond what its own
+    // animation changes. The largest change seen is kept in Seen for the
+    // failure message.
+    bool PictureChanges(const Envelope& before, double seconds) {
+        const double needed = std::min(std::max(0.15, 2.0 * Noise + 0.05), 0.9);
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         Seen = 0.0;
         while (Clock::now() < end) {
-            const double share = ChangedShare(before, Shot(Window));
+            const double share = before.Escaped(Shot(Window));
             Seen = std::max(Seen, share);
             if (share > needed) {
                 std::printf("changed %.2f (animation alone %.2f)\n", share, Noise);
@@ -163,22 +206,24 @@ TEST_F(KeyTaps, EveryShortTapShowsOnScreen) {
     const std::vector<std::string> taps = {"5", "Tab", "4", "Tab", "3", "2", "6", "8", "9", "0", "7", "x", "x", "1"};
     bool wireframe = false;
     for (const std::string& key : taps) {
-        const std::vector<unsigned char> before = SettledShot(wireframe);
+        const Envelope before = SettledScene(wireframe);
+        ASSERT_GT(before.StillCount, before.Still.size() / 10)
+            << "before the tap of " << key << ", almost nothing holds still";
         if (key == "x") wireframe = !wireframe;
         Tap(key);
         if (!PictureChanges(before, 60.0)) {
             const std::string shot = testing::TempDir() + "renderdemo-keys-" + key + ".png";
             Shell("timeout 20 import -window " + Window + " " + shot);
             ADD_FAILURE() << "tap of " << key << " did not change the picture (at most " << Seen
-                          << " of it changed, animation alone " << Noise << ", picture before " << before.size()
-                          << " bytes); it shows " << shot;
+                          << " of its still part changed, animation alone " << Noise << ", still part "
+                          << before.StillCount << " of " << before.Still.size() << " pixels); it shows " << shot;
         }
         ASSERT_TRUE(ExitCode().empty()) << "program ended after the tap of " << key << ":\n" << Shell("cat " + Log);
     }
     // C shows the cursor, which a screenshot of the window does not hold; the
     // program must still answer the next key after it.
     Tap("c");
-    const std::vector<unsigned char> before = SettledShot();
+    const Envelope before = SettledScene();
     Tap("6");
     EXPECT_TRUE(PictureChanges(before, 60.0)) << "no switch after C";
 
