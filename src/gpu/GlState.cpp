@@ -109,6 +109,13 @@ void BindTexture(unsigned unit, GLenum target, GLuint texture) {
     BindTexture(target, texture);
 }
 
+void EmptyUnits(unsigned first, unsigned count) {
+    Attach();
+    if (count == 0) return;
+    glBindTextures(first, static_cast<GLsizei>(count), nullptr);
+    for (unsigned unit = first; unit < first + count && unit < TrackedUnits; ++unit) Bindings[unit].fill(0);
+}
+
 void DeleteTexture(GLuint texture) {
     Attach();
     glDeleteTextures(1, &texture);

@@ -32,6 +32,9 @@ void ActiveTexture(unsigned unit);
 void BindTexture(GLenum target, GLuint texture);
 // ActiveTexture(unit), then BindTexture(target, texture).
 void BindTexture(unsigned unit, GLenum target, GLuint texture);
+// glBindTextures(first, count, nullptr): no texture of any target on units
+// first .. first + count - 1.
+void EmptyUnits(unsigned first, unsigned count);
 // glDeleteTextures of one texture, forgetting every binding of it.
 void DeleteTexture(GLuint texture);
 // glDeleteProgram, forgetting it as the program in use.

@@ -34,6 +34,13 @@ void RenderedObject::PostRender() {
 
 void RenderedObject::RenderWith(Shader& shader) {
     Transform->UpdateMatrices(*ObjectCamera);
+    // A unit left holding a texture costs the software rasteriser a real
+    // filtered look-up on every pixel, even in a branch the pixel never
+    // takes; an empty unit is almost free.
+    if (Textures.size() < ObjectTextureUnits) {
+        const auto first = static_cast<unsigned>(Textures.size());
+        GlState::EmptyUnits(first, ObjectTextureUnits - first);
+    }
     BindTextures();
     shader.SetMat4("Model", Transform->ModelMatrix);
     shader.SetPVM(*Transform);

@@ -25,6 +25,10 @@ public:
     // Depth pass: "ShadowPassPVM" = lightMatrix x model; no textures, camera unused.
     virtual void RenderShadow(Shader& shader, const glm::mat4& lightMatrix);
     // Pass with a caller's (already current) shader: textures, "Model", "PVM", draw.
+    // Such a shader serves objects of several kinds and may read more of the
+    // units 0 .. ObjectTextureUnits - 1 than this object fills: those are
+    // emptied first, so it reads nothing there rather than what an earlier
+    // object left bound.
     virtual void RenderWith(Shader& shader);
     virtual void PreRender();
     virtual void PostRender();
@@ -39,6 +43,8 @@ public:
     std::unique_ptr<Mesh> ObjectMesh;
     std::shared_ptr<Shader> ObjectShader;
     std::vector<std::shared_ptr<Texture>> Textures;
+    // The most units an object fills: the terrain's five ground textures.
+    static constexpr unsigned ObjectTextureUnits = 5;
     // Texture i on unit i.
     void BindTextures();
 

@@ -188,6 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
                       fixture.P.Sampler->Use();
                       return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
                   }},
+        CacheCase{"UnitsEmptiedThenTheSameTextureBoundAgain",
+                  [](StateCache& fixture) {
+                      RenderTexture& red = fixture.Keep(Solid(Red));
+                      red.Bind(0);
+                      GlState::EmptyUnits(0, 2);
+                      red.Bind(0);  // must reach GL again
+                      fixture.P.Sampler->Use();
+                      return Expected{fixture.P.Sampler->Program, 0, 0, red.Id, Red};
+                  }},
         CacheCase{"UnbindThroughTheCacheAfterARawBind",
                   [](StateCache& fixture) {
                       RenderTexture& red = fixture.Keep(Solid(Red));

@@ -8,6 +8,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GlTestEnvironment.h"
+#include "gpu/GlName.h"
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
@@ -38,14 +40,16 @@ GLint LevelParameter(GLenum parameter) {
     return value;
 }
 
-GLint Bound2D(unsigned unit) {
+GLint BoundOn(unsigned unit, GLenum binding) {
     GLint active = 0, bound = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     glActiveTexture(GL_TEXTURE0 + unit);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(binding, &bound);
     glActiveTexture(static_cast<GLenum>(active));
     return bound;
 }
+
+GLint Bound2D(unsigned unit) { return BoundOn(unit, GL_TEXTURE_BINDING_2D); }
 
 TEST(Texture2DLoading, FormatFollowsTheImageChannels) {
     struct Case {
@@ -196,6 +200,30 @@ TEST_F(RenderProtocol, RenderWithUsesTheCallersProgramAndLeavesItCurrent) {
     EXPECT_EQ(UniformMat4(caller, "PVM"), other.Projection * other.View * cube->Transform->ComputeModel())
         << "drawn with the camera set last";
     EXPECT_EQ(cube->Transform->PVM, UniformMat4(caller, "PVM"));
+    glUseProgram(0);
+}
+
+// A caller's shader that serves several kinds of object (the G-buffer pass)
+// must not find on the units above this object's textures what an earlier
+// object left there.
+TEST_F(RenderProtocol, RenderWithEmptiesTheUnitsAboveItsTextures) {
+    const TextureName stale2D(NewGlName(glGenTextures)), staleCube(NewGlName(glGenTextures)),
+        beyond(NewGlName(glGenTextures));
+    for (unsigned unit = 2; unit <= RenderedObject::ObjectTextureUnits; ++unit)
+        GlState::BindTexture(unit, GL_TEXTURE_2D, unit == RenderedObject::ObjectTextureUnits ? beyond : stale2D);
+    GlState::BindTexture(3, GL_TEXTURE_CUBE_MAP, staleCube);
+
+    Shader caller(Dir + "protocol.vs", Dir + "protocol.fs");
+    caller.Use();
+    cube->RenderWith(caller);
+    for (unsigned unit = 2; unit < RenderedObject::ObjectTextureUnits; ++unit) {
+        EXPECT_EQ(Bound2D(unit), 0) << "unit " << unit;
+        EXPECT_EQ(BoundOn(unit, GL_TEXTURE_BINDING_CUBE_MAP), 0) << "unit " << unit;
+    }
+    EXPECT_EQ(static_cast<GLuint>(Bound2D(0)), cube->Textures[0]->Id) << "its own lower unit is kept";
+    EXPECT_EQ(static_cast<GLuint>(Bound2D(RenderedObject::ObjectTextureUnits)), beyond.Get())
+        << "units no object fills are left alone (the shadow map's, for one)";
+    GlState::EmptyUnits(0, RenderedObject::ObjectTextureUnits + 1);
     glUseProgram(0);
 }
 
