@@ -3,13 +3,13 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-
 #include "app/App.h"
 #include "app/Random.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "terrain/HeightMap.h"
+#include "terrain/TerrainShading.h"
 
 Renderer::Renderer() : CurrentTime(static_cast<float>(glfwGetTime())), DeltaTime(0.0f) {
     glEnable(GL_CULL_FACE);
@@ -65,14 +65,29 @@ void Scene::RenderContents() {
 }
 
 void Scene::RenderObjects() {
-    ForEachObjectInDrawOrder([](const auto& object) { object->Render(); });
+    ForEachObjectInDrawOrder([this](const auto& object) { DrawObject(*object); });
 }
 
 void Scene::RenderObjects(const std::shared_ptr<Camera>& camera) {
-    ForEachObjectInDrawOrder([&camera](const auto& object) {
+    ForEachObjectInDrawOrder([this, &camera](const auto& object) {
         object->SetCamera(camera);
-        object->Render();
+        DrawObject(*object);
     });
+}
+
+void Scene::DrawObject(RenderedObject& object) {
+    if (DeferredTerrain && ShadedTerrain.get() == &object) {
+        TerrainShading->DrawSurface(*ShadedTerrain);
+        TerrainShading->Shade(*ShadedTerrain);
+    } else {
+        object.Render();
+    }
+}
+
+void Scene::ShadeTerrainDeferred(const std::shared_ptr<HeightMap>& terrain) {
+    TerrainShading = std::make_shared<TerrainDeferredShading>(terrain->ObjectCamera);
+    ShadedTerrain = terrain;
+    Lights->AddShader(TerrainShading->ShadingShader);
 }
 
 void Scene::RenderLabels() {

@@ -16,6 +16,7 @@ class HeightMap;
 class Model;
 class Shader;
 class Skybox;
+class TerrainDeferredShading;
 struct HeightMapInfo;
 
 // Angles are radians; the scenes state turn rates in degrees and convert with DegToRad.
@@ -84,6 +85,11 @@ public:
     void RenderObjects(const std::shared_ptr<Camera>& camera);
     // Every label of Labels, in order; scenes draw them last.
     void RenderLabels();
+    // From now on RenderObjects draws `terrain` by deferred shading
+    // (TerrainDeferredShading), and Lights updates its shading program too.
+    // A software rasteriser then shades each pixel of ground once instead of
+    // several times over, for two window-sized targets (41 MB).
+    void ShadeTerrainDeferred(const std::shared_ptr<HeightMap>& terrain);
     // Calls `draw` on every object of Objects in drawing order: list order,
     // with the sky boxes moved to the end when SkyDrawnLast.
     template <typename Draw>
@@ -114,9 +120,17 @@ public:
     // before they are shaded, and the picture is the same. Scenes with blended
     // objects keep list order: those must be drawn over the sky.
     bool SkyDrawnLast = false;
+    // Set by ShadeTerrainDeferred; the terrain it shades.
+    std::shared_ptr<TerrainDeferredShading> TerrainShading;
+    std::shared_ptr<HeightMap> ShadedTerrain;
+    // False: RenderObjects draws that terrain forward, as the other objects
+    // (the two pictures are compared in the tests).
+    bool DeferredTerrain = true;
 
 protected:
     static bool IsSky(const RenderedObject& object);
+    // object.Render(), or the deferred shading of the shaded terrain.
+    void DrawObject(RenderedObject& object);
     // Restarts DeltaTime measurement at the end of a long Init.
     void RestampClock() { SceneRenderer->Tick(); }
     // The gun, scaled to 50, at `position`, seen by MainCamera; not in Objects.

@@ -73,13 +73,12 @@ void SceneA03S01::Init() {
     Gun = CreateGun(RimShader, glm::vec3(50.0f, 20.0f, 50.0f));
 
     Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
-    TerrainShading = std::make_shared<TerrainDeferredShading>(MainCamera);
     if (Terrain->Load(PerlinTerrainInfo(TerrainFile))) {
         Terrain->Transform->Position = glm::vec3(-100.0f, -200.0f, 0.0f);
         LiftCamerasClearOf(*Terrain, {MainCamera});
         Lights->AddShader(RimShader);
         Lights->AddShader(TerrainShader);
-        Lights->AddShader(TerrainShading->ShadingShader);
+        ShadeTerrainDeferred(Terrain);
     }
 }
 
@@ -106,7 +105,9 @@ void SceneA03S01::Render() {
     Shadows->Unbind();
 
     // Lit pass: the lit shaders compare each fragment's light-space depth with the map.
-    for (const auto& shader : {RimShader, TerrainShader, TerrainShading->ShadingShader}) {
+    std::vector<std::shared_ptr<Shader>> litShaders = {RimShader, TerrainShader};
+    if (TerrainShading) litShaders.push_back(TerrainShading->ShadingShader);
+    for (const auto& shader : litShaders) {
         shader->Use();
         shader->SetInt("ShadowsEnabled", 1);
         shader->SetInt("ShadowMap", static_cast<int>(ShadowMapUnit));
@@ -114,15 +115,7 @@ void SceneA03S01::Render() {
     }
     glUseProgram(0);
     Shadows->TargetTexture->Bind(ShadowMapUnit);
-    if (DeferredTerrain) {
-        TerrainShading->DrawSurface(*Terrain);
-        TerrainShading->Shade(*Terrain);
-        ForEachObjectInDrawOrder([this](const auto& object) {
-            if (object != Terrain) object->Render();
-        });
-    } else {
-        RenderObjects(MainCamera);
-    }
+    RenderObjects(MainCamera);
     // Release the shadow map's unit (Unbind acts on the active unit) and go back to unit 0.
     glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
     Shadows->TargetTexture->Unbind();

@@ -9,14 +9,12 @@ class HeightMap;
 class Model;
 class ShadowMap;
 class Skybox;
-class TerrainDeferredShading;
 
 // Shadow mapping: each frame a depth pass of the gun and terrain from the
 // directional light into a shadow map, then the normal lit pass, in which the
 // rim and terrain shaders darken what the depth pass saw something in front of.
-// The terrain is shaded deferred (TerrainDeferredShading) with the same code:
-// its small triangles would have the software rasteriser shade each pixel
-// several times over.
+// The terrain is shaded deferred (Scene::ShadeTerrainDeferred), its shading
+// program given the same shadow uniforms.
 class SceneA03S01 : public Scene {
 public:
     void Init() override;
@@ -39,8 +37,6 @@ public:
     std::shared_ptr<Model> Gun;
     glm::mat4 LightSpaceMatrix{1.0f};
     std::shared_ptr<HeightMap> Terrain;
-    std::shared_ptr<TerrainDeferredShading> TerrainShading;
-    bool DeferredTerrain = true;  // false: the terrain is drawn forward, as the other objects
     // Height file of the terrain; read by Init.
     std::string TerrainFile = "Resources/Textures/Generated/PerlinMap.raw";
 };

@@ -34,16 +34,20 @@ TerrainDeferredShading::TerrainDeferredShading(std::shared_ptr<Camera> camera, i
 TerrainDeferredShading::~TerrainDeferredShading() = default;
 
 void TerrainDeferredShading::DrawSurface(HeightMap& terrain) {
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
     const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
     glDisable(GL_BLEND);  // the targets hold values, not colours
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Cleared without touching the clear colour the window's frames use.
+    const GLfloat nothing[4] = {0.0f, 0.0f, 0.0f, 0.0f}, farthest = 1.0f;
+    glClearBufferfv(GL_COLOR, 0, nothing);
+    glClearBufferfv(GL_DEPTH, 0, &farthest);
     SurfaceShader->Use();
     terrain.RenderWith(*SurfaceShader);
     glUseProgram(0);
     if (blending) glEnable(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 void TerrainDeferredShading::Shade(HeightMap& terrain) {

@@ -29,14 +29,14 @@ public:
     TerrainDeferredShading& operator=(const TerrainDeferredShading&) = delete;
 
     // Draws `terrain` as its camera sees it (culled, in batches) into the
-    // surface targets; leaves frame buffer 0 bound.
+    // surface targets; then binds again the frame buffer that was bound.
     void DrawSurface(HeightMap& terrain);
     // Colours the pixels of the bound frame buffer that have ground, with
     // `terrain`'s ground textures on units 0-4; leaves units 5 and 9 empty.
     void Shade(HeightMap& terrain);
 
-    std::shared_ptr<Shader> SurfaceShader;  // "Terrain.vs" with "TerrainSurface.fs"
-    std::shared_ptr<Shader> ShadingShader;  // "FullScreen.vs" with "TerrainShading.fs": takes the lights and shadow
+    std::shared_ptr<Shader> SurfaceShader;   // "Terrain.vs" with "TerrainSurface.fs"
+    std::shared_ptr<Shader> ShadingShader;   // "FullScreen.vs" with "TerrainShading.fs": takes the lights and shadow
     std::shared_ptr<RenderTexture> Surface;  // read on unit 5
     std::shared_ptr<RenderTexture> Depth;    // read on unit 9
 

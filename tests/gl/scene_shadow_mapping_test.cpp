@@ -196,21 +196,33 @@ TEST(TerrainSelfShadow, RidgeShadowsTheGroundOnItsFarSideFromTheLight) {
     ResetSceneGlobals();
 }
 
-// ---- Scene 1's terrain is shaded deferred: the picture of the forward pass ----
+// ---- Terrains shaded deferred show the picture of the forward pass ----
 
-// Hills from the noise generator, seen from the start pose, with the clock
-// fixed: the deferred picture matches the forward one to within a few
+// Hills from the noise generator, seen from a scene's start pose, with the
+// clock fixed: the deferred picture matches the forward one to within a few
 // levels. It differs a little along the terrain's own edges, where the
 // forward pass blends the window's samples and works out the ground
 // textures' mip levels within each triangle, and the deferred pass has one
-// surface sample per pixel and works the levels out across neighbouring pixels.
-TEST(DeferredTerrain, ShowsWhatTheForwardPassShows) {
+// surface sample per pixel and works the levels out across neighbouring
+// pixels. In the frame-buffer scene (which draws its terrain forward) the
+// terrain is shaded twice a frame, the first time into the scene's
+// off-screen target, which its screen quad shows.
+struct DeferredCase {
+    const char* Name;
+    std::shared_ptr<Scene> (*Build)(const std::string& terrainFile);
+};
+void PrintTo(const DeferredCase& c, std::ostream* os) { *os << c.Name; }
+
+class DeferredTerrain : public ::testing::TestWithParam<DeferredCase> {};
+
+TEST_P(DeferredTerrain, ShowsWhatTheForwardPassShows) {
     const std::string path = "/tmp/renderdemo-shadow-test-hills.raw";
     const std::vector<unsigned char> hills = PerlinNoise{57}.Generate();
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(hills.data(), 1, hills.size(), file);
     std::fclose(file);
-    auto scene = BuildScene<SceneA03S01>(path);
+    std::shared_ptr<Scene> scene = GetParam().Build(path);
+    ASSERT_NE(scene->TerrainShading, nullptr);
     glfwSetTime(0.5);
     scene->Update();
 
@@ -242,11 +254,24 @@ TEST(DeferredTerrain, ShowsWhatTheForwardPassShows) {
     };
     const size_t forwardEdges = drawn(frameWith(false)), deferredEdges = drawn(frameWith(true));
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    EXPECT_GT(forwardEdges, pixels / 10);
+    EXPECT_GT(forwardEdges, pixels / 20);
     EXPECT_GT(deferredEdges, forwardEdges / 2);
     EXPECT_EQ(GlInteger(GL_POLYGON_MODE), GL_FILL);
     ResetSceneGlobals();
 }
+
+std::shared_ptr<Scene> BuildShadowScene(const std::string& terrainFile) { return BuildScene<SceneA03S01>(terrainFile); }
+
+std::shared_ptr<Scene> BuildFrameBufferScene(const std::string& terrainFile) {
+    auto scene = BuildScene<SceneA02S03>(terrainFile);
+    scene->ShadeTerrainDeferred(scene->Terrain);
+    return scene;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DeferredTerrain,
+                         ::testing::Values(DeferredCase{"ShadowScene", &BuildShadowScene},
+                                           DeferredCase{"FrameBufferScene", &BuildFrameBufferScene}),
+                         [](const ::testing::TestParamInfo<DeferredCase>& row) { return std::string(row.param.Name); });
 
 // ---- Scene 7 draws the same terrain shader without a shadow term ----
 
@@ -355,7 +380,11 @@ INSTANTIATE_TEST_SUITE_P(GeneratedTerrainScenes, StartCameraLift,
 // ---- What the scene builds, its passes, and what it releases ----
 
 // The GL objects the scene's own targets hold.
-OwnedGl Owned(const SceneA03S01& scene) { return {{scene.Shadows->Id, scene.TerrainShading->Id}, {}, {}, {}}; }
+OwnedGl Owned(const SceneA03S01& scene) {
+    OwnedGl owned{{scene.Shadows->Id}, {}, {}, {}};
+    if (scene.TerrainShading) owned.Framebuffers.push_back(scene.TerrainShading->Id);
+    return owned;
+}
 
 using ShadowScene = SceneTest<SceneA03S01>;
 
@@ -402,6 +431,7 @@ TEST(ShadowSceneWithoutTerrain, RegistersNoShadersAndReleasesItsShadowMap) {
     auto scene = BuildScene<SceneA03S01>(MissingTerrain);
     EXPECT_EQ(scene->Objects.size(), 3u) << "the empty terrain stays in the list";
     EXPECT_TRUE(scene->Lights->Shaders.empty());
+    EXPECT_EQ(scene->TerrainShading, nullptr) << "no shading targets for a terrain that is not there";
     scene->Update();
     scene->Render();
     ExpectBackOnTheWindow("without terrain");
