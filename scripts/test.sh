@@ -14,6 +14,10 @@ cmake --build build-sanitize
 
 export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
 export LP_NUM_THREADS=1  # tests run two at a time on llvmpipe
+# Every shader is compiled afresh: a program the driver's disk cache already
+# holds is not compiled, so its compiler warnings (which fail the GL tests)
+# would show only on a machine that had never run it.
+export MESA_SHADER_CACHE_DISABLE=true
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
