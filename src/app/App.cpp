@@ -17,10 +17,10 @@
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
 #include "app/Overlay.h"
-#include "gpu/Texture.h"
 #include "app/ResourceRoot.h"
 #include "app/Scene.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/Texture.h"
 #include "input/Controller.h"
 #include "scenes/SceneFactory.h"
 

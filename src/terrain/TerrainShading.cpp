@@ -27,7 +27,8 @@ TerrainDeferredShading::TerrainDeferredShading(std::shared_ptr<Camera> camera, i
     GlState::BindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The ground textures keep the terrain's units, 0-4.
-    for (int unit = 0; unit < 5; ++unit) ShadingShader->SetImageTexture(unit);
+    for (unsigned unit = 0; unit < RenderedObject::ObjectTextureUnits; ++unit)
+        ShadingShader->SetImageTexture(static_cast<int>(unit));
     glUseProgram(0);
 }
 
@@ -65,10 +66,10 @@ void TerrainDeferredShading::Shade(HeightMap& terrain) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     Quad->Render();
     glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
-    GlState::BindTexture(SurfaceUnit, GL_TEXTURE_2D, 0);
-    GlState::BindTexture(DepthUnit, GL_TEXTURE_2D, 0);
-    // Each unit by itself: UnbindTextures clears only the active one.
-    for (unsigned unit = 0; unit < terrain.Textures.size(); ++unit) GlState::BindTexture(unit, GL_TEXTURE_2D, 0);
+    // Every unit it filled (UnbindTextures would clear only the active one).
+    GlState::EmptyUnits(0, static_cast<unsigned>(terrain.Textures.size()));
+    GlState::EmptyUnits(SurfaceUnit, 1);
+    GlState::EmptyUnits(DepthUnit, 1);
     GlState::ActiveTexture(0);
     glUseProgram(0);
 }

@@ -45,10 +45,7 @@ std::string HillyTerrain() {
             samples[static_cast<size_t>(row) * 512 + static_cast<size_t>(column)] =
                 static_cast<unsigned char>(std::lround(90.0 + swell + ridge));
         }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(samples.data(), 1, samples.size(), file);
-    std::fclose(file);
-    return path;
+    return WriteHeightFile(path, samples);
 }
 
 using Frame = std::vector<unsigned char>;

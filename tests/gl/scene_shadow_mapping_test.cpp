@@ -168,15 +168,11 @@ TEST(TerrainSelfShadow, RidgeShadowsTheGroundOnItsFarSideFromTheLight) {
     // Flat ground at -200 with a north-south ridge 150 units high at world x
     // -50 to -40 (columns 305 to 315): the light, coming down at 45 degrees
     // from +x, shadows the ground from the ridge to 150 units west of it.
-    const std::string path = "/tmp/renderdemo-shadow-test-ridge.raw";
     std::vector<unsigned char> samples(512 * 512, 100);
     for (size_t row = 0; row < 512; ++row)
         for (size_t column = 305; column <= 315; ++column) samples[row * 512 + column] = 130;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(samples.data(), 1, samples.size(), file);
-    std::fclose(file);
 
-    auto scene = BuildScene<SceneA03S01>(path);
+    auto scene = BuildScene<SceneA03S01>(WriteHeightFile("/tmp/renderdemo-shadow-test-ridge.raw", samples));
     scene->Gun->Transform->Scale = glm::vec3(0.0f);  // only the terrain casts
     const glm::vec3 eye(-100.0f, 250.0f, 250.0f);
     scene->MainCamera->Transform->Position = eye;
@@ -216,12 +212,9 @@ void PrintTo(const DeferredCase& c, std::ostream* os) { *os << c.Name; }
 class DeferredTerrain : public ::testing::TestWithParam<DeferredCase> {};
 
 TEST_P(DeferredTerrain, ShowsWhatTheForwardPassShows) {
-    const std::string path = "/tmp/renderdemo-shadow-test-hills.raw";
-    const std::vector<unsigned char> hills = PerlinNoise{57}.Generate();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(hills.data(), 1, hills.size(), file);
-    std::fclose(file);
-    std::shared_ptr<Scene> scene = GetParam().Build(path);
+    static const std::string hills =
+        WriteHeightFile("/tmp/renderdemo-shadow-test-hills.raw", PerlinNoise{57}.Generate());
+    std::shared_ptr<Scene> scene = GetParam().Build(hills);
     ASSERT_NE(scene->TerrainShading, nullptr);
     glfwSetTime(0.5);
     scene->Update();

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
-std::string UniformTerrain(unsigned char value) {
-    const std::string path = "/tmp/renderdemo-test-terrain-" + std::to_string(value) + ".raw";
-    const std::vector<unsigned char> samples(512 * 512, value);
+std::string WriteHeightFile(const std::string& path, const std::vector<unsigned char>& samples) {
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(samples.data(), 1, samples.size(), file);
     std::fclose(file);
     return path;
+}
+
+std::string UniformTerrain(unsigned char value) {
+    return WriteHeightFile("/tmp/renderdemo-test-terrain-" + std::to_string(value) + ".raw",
+                           std::vector<unsigned char>(512 * 512, value));
 }
 
 bool Registered(const LightManager& lights, const std::shared_ptr<Shader>& shader) {
