@@ -91,7 +91,7 @@ void ParticleSystem_GPU::Draw() {
     RenderShader->Use();
     RenderShader->SetMat4("PV", ParticleCamera->Projection * ParticleCamera->View);
     RenderShader->SetVec3("CameraPos", ParticleCamera->Transform->Position);
-    DrawParticleSprites(VertexArrayObject, ParticleCount);
+    DrawParticleSprites(VertexArrayObject, ParticleCount, &SpriteLayer);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);

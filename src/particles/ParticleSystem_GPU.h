@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gpu/Buffers.h"
+#include "gpu/SingleSampleLayer.h"
 #include "particles/Particle.h"
 
 class Camera;
@@ -68,4 +69,6 @@ public:
     // the buffers are their only copy, and InitialVelocityBuffer keeps the
     // velocities the compute stage restarts particles with.
     glm::vec3 Gravity{0.0f, -9.8f, 0.0f};
+    // The sprites are blended through it into a multisampled window.
+    SingleSampleLayer SpriteLayer;
 };

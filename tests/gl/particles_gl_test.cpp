@@ -406,7 +406,7 @@ TEST_F(GpuParticles, BatchedDrawShowsTheSamePictureAsOneDraw) {
         system->RenderShader->Use();
         system->RenderShader->SetMat4("PV", camera->Projection * camera->View);
         system->RenderShader->SetVec3("CameraPos", camera->Transform->Position);
-        DrawParticleSprites(system->VertexArrayObject, 20000, batch);
+        DrawParticleSprites(system->VertexArrayObject, 20000, nullptr, batch);
         glUseProgram(0);
         return ReadFramePixels();
     };

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "GlTestEnvironment.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
+#include "gpu/SingleSampleLayer.h"
 
 namespace {
 
@@ -272,6 +279,185 @@ TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
     for (const auto& texture : gBuffer.ColorTextures)
         EXPECT_EQ(Texel(texture->Id, 10, 10, 64), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
     glDeleteVertexArrays(1, &vao);
+}
+
+
+// A program drawing one triangle, its corners given as uniforms, in one colour.
+std::shared_ptr<Shader> FlatTriangleShader() {
+    const std::string vertex = "/tmp/renderdemo-test-flat-triangle.vs", fragment = "/tmp/renderdemo-test-flat.fs";
+    std::ofstream(vertex) << "#version 460 core\n"
+                             "uniform vec3 Corners[3];\n"
+                             "void main() { gl_Position = vec4(Corners[gl_VertexID], 1.0); }\n";
+    std::ofstream(fragment) << "#version 460 core\n"
+                               "uniform vec4 Colour;\n"
+                               "out vec4 FragColor;\n"
+                               "void main() { FragColor = Colour; }\n";
+    return std::make_shared<Shader>(vertex, fragment);
+}
+
+void DrawTriangle(Shader& shader, const std::array<glm::vec3, 3>& corners, const glm::vec4& colour) {
+    shader.Use();
+    for (int i = 0; i < 3; ++i) shader.SetVec3("Corners[" + std::to_string(i) + "]", corners[i]);
+    shader.SetVec4("Colour", colour);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+// A 1920 x 1080 frame buffer of RGBA8 colour and optional depth render
+// buffers, multisampled when `samples` > 0.
+struct TestTarget {
+    TestTarget(int samples, GLenum depthFormat) : Id(NewGlName(glGenFramebuffers)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, Id);
+        auto storage = [&](RenderbufferName& buffer, GLenum format, GLenum attachment) {
+            buffer.Reset(NewGlName(glGenRenderbuffers));
+            glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, 1920, 1080);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
+        };
+        storage(Colour, GL_RGBA8, GL_COLOR_ATTACHMENT0);
+        if (depthFormat != GL_NONE) storage(Depth, depthFormat, RenderbufferAttachment(depthFormat));
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    // RGBA bytes, the samples of each pixel resolved.
+    std::vector<unsigned char> Pixels() const {
+        TestTarget resolved(0, GL_NONE);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Id);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.Id);
+        glBlitFramebuffer(0, 0, 1920, 1080, 0, 0, 1920, 1080, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolved.Id);
+        std::vector<unsigned char> pixels(1920 * 1080 * 4);
+        glReadPixels(0, 0, 1920, 1080, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return pixels;
+    }
+    FramebufferName Id;
+    RenderbufferName Colour, Depth;
+};
+
+std::array<int, 3> PixelAt(const std::vector<unsigned char>& pixels, int x, int y) {
+    const size_t at = 4 * (static_cast<size_t>(y) * 1920 + x);
+    return {pixels[at], pixels[at + 1], pixels[at + 2]};
+}
+
+// Blended draws through a single-sample layer give the picture of blending
+// them straight into the frame buffer: occluded where the frame's depth
+// hides them, composed in order, and in wireframe too. The reference draws
+// straight in with multisampling off, so both rasterise at pixel centres and
+// differ only by 8-bit rounding. Where the layer cannot stand in (a
+// single-sample frame, another blend function) the draw goes straight in.
+TEST(SingleSampleLayerUse, BlendedDrawsShowWhatDrawingStraightInShows) {
+    struct Case {
+        const char* Name;
+        int Samples;
+        GLenum DepthFormat;
+        bool Wireframe;
+        GLenum BlendSource;
+        bool Layered;
+    };
+    const Case cases[] = {
+        {"4x, 24-bit depth and stencil", 4, GL_DEPTH24_STENCIL8, false, GL_SRC_ALPHA, true},
+        {"4x, float depth", 4, GL_DEPTH_COMPONENT32F, false, GL_SRC_ALPHA, true},
+        {"4x, no depth", 4, GL_NONE, false, GL_SRC_ALPHA, true},
+        {"4x, wireframe", 4, GL_DEPTH24_STENCIL8, true, GL_SRC_ALPHA, true},
+        {"single sample", 0, GL_DEPTH24_STENCIL8, false, GL_SRC_ALPHA, false},
+        {"4x, additive", 4, GL_DEPTH24_STENCIL8, false, GL_ONE, false},
+    };
+    auto shader = FlatTriangleShader();
+    VertexArrayName noAttributes(NewGlName(glGenVertexArrays));
+    SingleSampleLayer layer;
+    const glm::vec4 grey(0.5f, 0.5f, 0.5f, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestTarget target(c.Samples, c.DepthFormat);
+        // Clear, then an opaque grey rectangle over the left half at mid depth.
+        auto frame = [&](bool throughLayer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target.Id);
+            glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glBindVertexArray(noAttributes);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glDisable(GL_BLEND);
+            DrawTriangle(*shader, {glm::vec3(-1, -1, 0), glm::vec3(0, -1, 0), glm::vec3(0, 1, 0)}, grey);
+            DrawTriangle(*shader, {glm::vec3(-1, -1, 0), glm::vec3(0, 1, 0), glm::vec3(-1, 1, 0)}, grey);
+            glEnable(GL_BLEND);
+            glBlendFunc(c.BlendSource, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            if (c.Wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            auto draws = [&] {
+                // Red over everything but behind the grey; green and blue in front, overlapping.
+                DrawTriangle(*shader, {glm::vec3(-1, -1, 0.5), glm::vec3(3, -1, 0.5), glm::vec3(-1, 3, 0.5)},
+                             {1.0f, 0.0f, 0.0f, 0.5f});
+                DrawTriangle(*shader, {glm::vec3(-0.8, -0.8, -0.5), glm::vec3(0.9, -0.6, -0.5), glm::vec3(0.1, 0.9, -0.5)},
+                             {0.0f, 1.0f, 0.0f, 0.3f});
+                DrawTriangle(*shader, {glm::vec3(-0.2, -0.9, -0.2), glm::vec3(0.8, 0.7, -0.2), glm::vec3(-0.9, 0.5, -0.2)},
+                             {0.0f, 0.0f, 1.0f, 0.7f});
+            };
+            if (throughLayer) {
+                EXPECT_EQ(layer.Draw(draws), c.Layered);
+                EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id.Get()));
+                EXPECT_EQ(GlInteger(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id.Get()));
+                EXPECT_EQ(GlInteger(GL_BLEND_SRC_RGB), static_cast<GLint>(c.BlendSource));
+                EXPECT_EQ(GlInteger(GL_BLEND_DST_ALPHA), GL_ONE_MINUS_SRC_ALPHA);
+                EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(shader->Program.Get()));
+                EXPECT_EQ(GlInteger(GL_VERTEX_ARRAY_BINDING), static_cast<GLint>(noAttributes.Get()));
+                EXPECT_EQ(GlInteger(GL_POLYGON_MODE), c.Wireframe ? GL_LINE : GL_FILL);
+                EXPECT_EQ(GlInteger(GL_DEPTH_WRITEMASK), GL_FALSE);
+                EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+                EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), 0);
+            } else {
+                if (c.Layered) glDisable(GL_MULTISAMPLE);
+                draws();
+                glEnable(GL_MULTISAMPLE);
+            }
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            glDepthMask(GL_TRUE);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glBindVertexArray(0);
+            glUseProgram(0);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return target.Pixels();
+        };
+        const std::vector<unsigned char> straight = frame(false), layered = frame(true);
+        int largest = 0;
+        size_t differing = 0;
+        for (size_t i = 0; i < straight.size(); i += 4)
+            for (size_t k = i; k < i + 3; ++k) {
+                const int difference = std::abs(straight[k] - layered[k]);
+                largest = std::max(largest, difference);
+                differing += difference > 0;
+            }
+        if (c.Layered)
+            EXPECT_LE(largest, 3) << differing << " channels differ";
+        else
+            EXPECT_EQ(differing, 0u) << "drawn straight in, as the reference";
+        if (!c.Wireframe && c.BlendSource == GL_SRC_ALPHA) {
+            // Top corners: only the grey on the left, only red over the clear colour on the right.
+            const std::array<int, 3> left = PixelAt(layered, 20, 1060), right = PixelAt(layered, 1900, 1060);
+            if (c.DepthFormat != GL_NONE)
+                EXPECT_NEAR(left[0], 128, 2) << "the grey hides the red behind it";
+            else
+                EXPECT_NEAR(left[0], 191, 2) << "without depth the red shows over the grey";
+            EXPECT_NEAR(right[0], 140, 2);
+            EXPECT_NEAR(right[1], 26, 2);
+            EXPECT_NEAR(right[2], 38, 2);
+        }
+    }
+}
+
+// The layer takes a copy of the window's own depth: its format must match
+// the window's depth and stencil exactly, or the copy is refused.
+TEST(SingleSampleLayerUse, WindowDepthCopiesIntoTheMatchingFormat) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const std::optional<GLenum> format = SingleSampleLayer::MatchingDepthFormat();
+    ASSERT_TRUE(format.has_value()) << "a depth format the layer knows";
+    ASSERT_NE(*format, static_cast<GLenum>(GL_NONE)) << "the test window has depth";
+    TestTarget copy(0, *format);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy.Id);
+    glBlitFramebuffer(0, 0, 1920, 1080, 0, 0, 1920, 1080, GL_DEPTH_BUFFER_BIT, GL_NEAREST);  // an error fails the test
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace
