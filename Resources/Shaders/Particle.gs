@@ -20,7 +20,8 @@ uniform vec3 CameraPos;
 
 // Per sprite, packed so the rasteriser sets up two inputs per point: xy the
 // screen direction of the sprite's right axis, z the level of detail of the
-// sprite's texture at its size on screen.
+// sprite's texture at its size on screen, w how much a flake's coverage is
+// raised at that level (ParticleGPU.fs).
 flat out vec4 Sprite;
 flat out vec4 Tint;
 
@@ -81,8 +82,9 @@ void main() {
     gl_Position = clipCentre;
     gl_PointSize = 2.0 * radius;
     // The texture spans the sprite's diameter: texels per pixel.
-    Sprite = vec4(radius > 0.0 ? r / radius : vec2(1.0, 0.0),
-                  log2(float(textureSize(ImageTexture0, 0).x) / max(2.0 * radius, 1e-6)), 0.0);
+    float lod = log2(float(textureSize(ImageTexture0, 0).x) / max(2.0 * radius, 1e-6));
+    float level = clamp(lod, 0.0, float(textureQueryLevels(ImageTexture0) - 1));
+    Sprite = vec4(radius > 0.0 ? r / radius : vec2(1.0, 0.0), lod, 1.0 + 0.5 * max(level - 2.0, 0.0));
     Tint = tint;
     EmitVertex();
     EndPrimitive();

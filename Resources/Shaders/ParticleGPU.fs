@@ -3,8 +3,9 @@
 // transparent texels are dropped so they cost no blending. A flake only a
 // few pixels across cannot show its arms: sampled from a small mip level its
 // coverage averages out to a faint smudge, so the coverage is raised with the
-// level and the flake reads as a small white star of light.
-flat in vec4 Sprite;  // xy: screen direction of the sprite's right axis; z: level of detail
+// level (by the gain the geometry stage works out per sprite) and the flake
+// reads as a small white star of light.
+flat in vec4 Sprite;  // xy: screen direction of the sprite's right axis; z: level of detail; w: coverage gain
 flat in vec4 Tint;
 
 uniform sampler2D ImageTexture0;
@@ -17,8 +18,7 @@ void main() {
     vec2 TexCoord = 0.5 + 0.5 * vec2(dot(q, Sprite.xy), dot(q, vec2(-Sprite.y, Sprite.x)));
     if (any(greaterThan(abs(TexCoord - 0.5), vec2(0.5)))) discard;  // outside the sprite square
     vec4 texel = textureLod(ImageTexture0, TexCoord, Sprite.z) * Tint;
-    float level = clamp(Sprite.z, 0.0, float(textureQueryLevels(ImageTexture0) - 1));
-    texel.a = min(texel.a * (1.0 + 0.5 * max(level - 2.0, 0.0)), Tint.a);
+    texel.a = min(texel.a * Sprite.w, Tint.a);
     if (texel.a < 0.02) discard;
     FragColor = texel;
 }
