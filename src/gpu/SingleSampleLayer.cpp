@@ -93,7 +93,8 @@ bool SingleSampleLayer::Draw(const std::function<void()>& draw) {
 }
 
 void SingleSampleLayer::Allocate(int width, int height, GLenum depthFormat) {
-    const auto frame = static_cast<GLuint>(GlInt(GL_FRAMEBUFFER_BINDING));
+    const auto frame = static_cast<GLuint>(GlInt(GL_DRAW_FRAMEBUFFER_BINDING));
+    const auto read = static_cast<GLuint>(GlInt(GL_READ_FRAMEBUFFER_BINDING));
     const auto texture = static_cast<GLuint>(GlInt(GL_TEXTURE_BINDING_2D));
     Id.Reset(NewGlName(glGenFramebuffers));
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
@@ -102,7 +103,8 @@ void SingleSampleLayer::Allocate(int width, int height, GLenum depthFormat) {
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         std::cout << "Error: single-sample layer failed to initialize correctly" << std::endl;
-    glBindFramebuffer(GL_FRAMEBUFFER, frame);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     GlState::BindTexture(GL_TEXTURE_2D, texture);
     Width = width;
     Height = height;

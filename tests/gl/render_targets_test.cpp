@@ -395,9 +395,10 @@ TEST(SingleSampleLayerUse, BlendedDrawsShowWhatDrawingStraightInShows) {
                              {0.0f, 0.0f, 1.0f, 0.7f});
             };
             if (throughLayer) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);  // reading from elsewhere than the frame drawn into
                 EXPECT_EQ(layer.Draw(draws), c.Layered);
                 EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id.Get()));
-                EXPECT_EQ(GlInteger(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Id.Get()));
+                EXPECT_EQ(GlInteger(GL_READ_FRAMEBUFFER_BINDING), 0);
                 EXPECT_EQ(GlInteger(GL_BLEND_SRC_RGB), static_cast<GLint>(c.BlendSource));
                 EXPECT_EQ(GlInteger(GL_BLEND_DST_ALPHA), GL_ONE_MINUS_SRC_ALPHA);
                 EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(shader->Program.Get()));
