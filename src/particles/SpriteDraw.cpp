@@ -6,7 +6,7 @@
 #include "gpu/QueueLimit.h"
 #include "gpu/SingleSampleLayer.h"
 
-void DrawParticleSprites(const VertexArray& vertexArray, unsigned count, SingleSampleLayer* layer,
+bool DrawParticleSprites(const VertexArray& vertexArray, unsigned count, SingleSampleLayer* layer,
                          unsigned batchSize) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -22,11 +22,13 @@ void DrawParticleSprites(const VertexArray& vertexArray, unsigned count, SingleS
             if (first + points < count) queue.EndBatch();
         }
     };
+    bool layered = false;
     if (layer)
-        layer->Draw(drawBatches);
+        layered = layer->Draw(drawBatches);
     else
         drawBatches();
     glBindVertexArray(0);
     glDisable(GL_PROGRAM_POINT_SIZE);
     glDepthMask(GL_TRUE);
+    return layered;
 }

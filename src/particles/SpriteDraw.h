@@ -15,7 +15,8 @@ constexpr unsigned SpriteBatchSize = 40000;
 // points are batched. The sprites test depth but do not write it, so
 // overlapping sprites all show. With a `layer`, sprites drawn into a
 // multisampled frame buffer are blended once per pixel, not once per sample
-// (SingleSampleLayer); null draws straight into the frame buffer. Leaves
-// depth writes on, blending on, and no array bound.
-void DrawParticleSprites(const VertexArray& vertexArray, unsigned count, SingleSampleLayer* layer,
+// (SingleSampleLayer); null draws straight into the frame buffer. Returns
+// whether the sprites went through the layer. Leaves depth writes on,
+// blending on, and no array bound.
+bool DrawParticleSprites(const VertexArray& vertexArray, unsigned count, SingleSampleLayer* layer,
                          unsigned batchSize = SpriteBatchSize);

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "TestFrame.h"
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
 #include "app/Random.h"
 #include "gpu/Shader.h"
+#include "gpu/SingleSampleLayer.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
 #include "particles/ParticleSystem.h"
@@ -19,10 +21,12 @@
 
 namespace {
 
-// An opaque white 16 x 16 sprite, so drawn particles show as bright pixels.
-std::shared_ptr<Texture> WhiteSprite() {
-    const std::string path = "/tmp/renderdemo-test-white-sprite.png";
+// A white 16 x 16 sprite, opaque unless `alpha` says otherwise, so drawn
+// particles show as bright pixels.
+std::shared_ptr<Texture> WhiteSprite(unsigned char alpha = 255) {
+    const std::string path = "/tmp/renderdemo-test-white-sprite-" + std::to_string(alpha) + ".png";
     std::vector<unsigned char> pixels(16 * 16 * 4, 255);
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = alpha;
     stbi_write_png(path.c_str(), 16, 16, 4, pixels.data(), 16 * 4);
     return std::make_shared<Texture2D>(path, 0);
 }
@@ -255,6 +259,26 @@ protected:
         return ReadBuffer<glm::vec4>(GL_SHADER_STORAGE_BUFFER, buffer.Id, ParticleSystem_GPU::ParticleCount);
     }
 
+    // `count` live particles scattered in front of the camera, the rest behind it.
+    static void ScatterLiveParticles(size_t count) {
+        std::vector<glm::vec4> records(ParticleSystem_GPU::ParticleCount, glm::vec4(0.0f, 0.0f, 1000.0f, 5.0f));
+        ResetRandom();
+        for (size_t i = 0; i < count; ++i)
+            records[i] = glm::vec4(RandomUnit() * 16.0f - 8.0f, RandomUnit() * 9.0f - 4.5f, RandomUnit() * -6.0f, 5.0f);
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, system->PositionBuffer->Id);
+        glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(records.size() * sizeof(glm::vec4)),
+                        records.data());
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+    }
+
+    // The system's texture, program and uniforms in place, as its Draw sets them.
+    static void PrepareSpriteDraw() {
+        system->ParticleTexture->Bind(0);
+        system->RenderShader->Use();
+        system->RenderShader->SetMat4("PV", camera->Projection * camera->View);
+        system->RenderShader->SetVec3("CameraPos", camera->Transform->Position);
+    }
+
     static void ExpectUnbound() {
         EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0);
         EXPECT_EQ(GlInteger(GL_SHADER_STORAGE_BUFFER_BINDING), 0);
@@ -390,22 +414,10 @@ TEST_F(GpuParticles, DrawShowsLiveParticlesOnlyAndRestoresState) {
 // Sprites are drawn in batches; each sprite's size and tilt come from its
 // index in the whole array, so the picture is the same however it is batched.
 TEST_F(GpuParticles, BatchedDrawShowsTheSamePictureAsOneDraw) {
-    // 20,000 live particles scattered in front of the camera, the rest behind it.
-    std::vector<glm::vec4> records(ParticleSystem_GPU::ParticleCount, glm::vec4(0.0f, 0.0f, 1000.0f, 5.0f));
-    ResetRandom();
-    for (size_t i = 0; i < 20000; ++i)
-        records[i] = glm::vec4(RandomUnit() * 16.0f - 8.0f, RandomUnit() * 9.0f - 4.5f, RandomUnit() * -6.0f, 5.0f);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, system->PositionBuffer->Id);
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, static_cast<GLsizeiptr>(records.size() * sizeof(glm::vec4)),
-                    records.data());
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-
+    ScatterLiveParticles(20000);
     auto frameDrawnInBatchesOf = [&](unsigned batch) {
         ClearFrame();
-        system->ParticleTexture->Bind(0);
-        system->RenderShader->Use();
-        system->RenderShader->SetMat4("PV", camera->Projection * camera->View);
-        system->RenderShader->SetVec3("CameraPos", camera->Transform->Position);
+        PrepareSpriteDraw();
         DrawParticleSprites(system->VertexArrayObject, 20000, nullptr, batch);
         glUseProgram(0);
         return ReadFramePixels();
@@ -421,6 +433,37 @@ TEST_F(GpuParticles, BatchedDrawShowsTheSamePictureAsOneDraw) {
         EXPECT_EQ(differing, 0u) << "batches of " << batch;
     }
     EXPECT_EQ(GlInteger(GL_VERTEX_ARRAY_BINDING), 0);
+}
+
+// In a 4x multisampled frame, the window's kind, the sprites are blended
+// once per pixel through a single-sample layer: the picture is the one drawn
+// straight in at one sample per pixel, to the rounding of 8-bit channels.
+// Half-transparent sprites, so the order of overlapping ones shows.
+TEST_F(GpuParticles, MultisampledFrameShowsWhatDrawingStraightInShows) {
+    ScatterLiveParticles(20000);
+    const std::shared_ptr<Texture> opaque = system->ParticleTexture;
+    system->ParticleTexture = WhiteSprite(100);
+    TestFrame frame(4, GL_DEPTH24_STENCIL8);
+    SingleSampleLayer layer;
+    auto draw = [&](SingleSampleLayer* through) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frame.Id);
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);  // the sprites' coverage shows against a colour, not black
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!through) glDisable(GL_MULTISAMPLE);
+        PrepareSpriteDraw();
+        EXPECT_EQ(DrawParticleSprites(system->VertexArrayObject, 20000, through), through != nullptr);
+        glEnable(GL_MULTISAMPLE);
+        glUseProgram(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return frame.Pixels();
+    };
+    const std::vector<unsigned char> straight = draw(nullptr), layered = draw(&layer);
+    size_t lit = 0;
+    for (size_t i = 0; i < straight.size(); i += 4) lit += straight[i] > 70;  // 51 where no sprite is
+    ASSERT_GT(lit, 20000u) << "the sprites cover the frame";
+    const FrameDifference difference = CompareFrames(straight, layered);
+    EXPECT_LE(difference.Largest, 3) << difference.Differing << " channels differ";
+    system->ParticleTexture = opaque;
 }
 
 // The three 20 MB particle buffers go with the system: nothing the driver

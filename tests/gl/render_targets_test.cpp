@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "TestFrame.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/SingleSampleLayer.h"
@@ -302,39 +303,6 @@ void DrawTriangle(Shader& shader, const std::array<glm::vec3, 3>& corners, const
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-// A 1920 x 1080 frame buffer of RGBA8 colour and optional depth render
-// buffers, multisampled when `samples` > 0.
-struct TestTarget {
-    TestTarget(int samples, GLenum depthFormat) : Id(NewGlName(glGenFramebuffers)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, Id);
-        auto storage = [&](RenderbufferName& buffer, GLenum format, GLenum attachment) {
-            buffer.Reset(NewGlName(glGenRenderbuffers));
-            glBindRenderbuffer(GL_RENDERBUFFER, buffer);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, 1920, 1080);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
-        };
-        storage(Colour, GL_RGBA8, GL_COLOR_ATTACHMENT0);
-        if (depthFormat != GL_NONE) storage(Depth, depthFormat, RenderbufferAttachment(depthFormat));
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    // RGBA bytes, the samples of each pixel resolved.
-    std::vector<unsigned char> Pixels() const {
-        TestTarget resolved(0, GL_NONE);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, Id);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.Id);
-        glBlitFramebuffer(0, 0, 1920, 1080, 0, 0, 1920, 1080, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, resolved.Id);
-        std::vector<unsigned char> pixels(1920 * 1080 * 4);
-        glReadPixels(0, 0, 1920, 1080, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return pixels;
-    }
-    FramebufferName Id;
-    RenderbufferName Colour, Depth;
-};
-
 std::array<int, 3> PixelAt(const std::vector<unsigned char>& pixels, int x, int y) {
     const size_t at = 4 * (static_cast<size_t>(y) * 1920 + x);
     return {pixels[at], pixels[at + 1], pixels[at + 2]};
@@ -369,7 +337,7 @@ TEST(SingleSampleLayerUse, BlendedDrawsShowWhatDrawingStraightInShows) {
     const glm::vec4 grey(0.5f, 0.5f, 0.5f, 1.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TestTarget target(c.Samples, c.DepthFormat);
+        TestFrame target(c.Samples, c.DepthFormat);
         // Clear, then an opaque grey rectangle over the left half at mid depth.
         auto frame = [&](bool throughLayer) {
             glBindFramebuffer(GL_FRAMEBUFFER, target.Id);
@@ -421,18 +389,11 @@ TEST(SingleSampleLayerUse, BlendedDrawsShowWhatDrawingStraightInShows) {
             return target.Pixels();
         };
         const std::vector<unsigned char> straight = frame(false), layered = frame(true);
-        int largest = 0;
-        size_t differing = 0;
-        for (size_t i = 0; i < straight.size(); i += 4)
-            for (size_t k = i; k < i + 3; ++k) {
-                const int difference = std::abs(straight[k] - layered[k]);
-                largest = std::max(largest, difference);
-                differing += difference > 0;
-            }
+        const FrameDifference difference = CompareFrames(straight, layered);
         if (c.Layered)
-            EXPECT_LE(largest, 3) << differing << " channels differ";
+            EXPECT_LE(difference.Largest, 3) << difference.Differing << " channels differ";
         else
-            EXPECT_EQ(differing, 0u) << "drawn straight in, as the reference";
+            EXPECT_EQ(difference.Differing, 0u) << "drawn straight in, as the reference";
         if (!c.Wireframe && c.BlendSource == GL_SRC_ALPHA) {
             // Top corners: only the grey on the left, only red over the clear colour on the right.
             const std::array<int, 3> left = PixelAt(layered, 20, 1060), right = PixelAt(layered, 1900, 1060);
@@ -454,7 +415,7 @@ TEST(SingleSampleLayerUse, WindowDepthCopiesIntoTheMatchingFormat) {
     const std::optional<GLenum> format = SingleSampleLayer::MatchingDepthFormat();
     ASSERT_TRUE(format.has_value()) << "a depth format the layer knows";
     ASSERT_NE(*format, static_cast<GLenum>(GL_NONE)) << "the test window has depth";
-    TestTarget copy(0, *format);
+    TestFrame copy(0, *format);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy.Id);
     glBlitFramebuffer(0, 0, 1920, 1080, 0, 0, 1920, 1080, GL_DEPTH_BUFFER_BIT, GL_NEAREST);  // an error fails the test
