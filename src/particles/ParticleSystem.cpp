@@ -55,7 +55,7 @@ void ParticleSystem::Draw() {
     ParticleShader->SetVec3("EmitterOrigin", Origin);
     ParticleShader->SetFloat("FlameHeight", FlameHeight);
     if (CullingOff) glDisable(GL_CULL_FACE);
-    DrawParticleSprites(VertexArrayObject, ParticleCount, nullptr);
+    DrawParticleSprites(VertexArrayObject, ParticleCount, nullptr);  // too few sprites for a layer to pay (measured)
     GlState::UseProgram(0);
     if (CullingOff) glEnable(GL_CULL_FACE);
     if (ParticleTexture) ParticleTexture->Unbind();
