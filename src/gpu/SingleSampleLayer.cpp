@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "gpu/FilledPolygons.h"
 #include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
@@ -116,8 +117,6 @@ void SingleSampleLayer::Composite() {
     const GLint activeUnit = GlInt(GL_ACTIVE_TEXTURE) - GL_TEXTURE0;
     GlState::ActiveTexture(0);
     const GLint unitTexture = GlInt(GL_TEXTURE_BINDING_2D);
-    GLint polygonMode[2] = {GL_FILL, GL_FILL};
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     const bool depthTest = glIsEnabled(GL_DEPTH_TEST), culling = glIsEnabled(GL_CULL_FACE);
@@ -126,17 +125,18 @@ void SingleSampleLayer::Composite() {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     CompositeShader->Use();
     Colour->Bind(0);
     glBindVertexArray(EmptyArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    {
+        const FilledPolygons filled;
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
 
     glBindVertexArray(static_cast<GLuint>(array));
     GlState::BindTexture(0, GL_TEXTURE_2D, static_cast<GLuint>(unitTexture));
     GlState::ActiveTexture(static_cast<unsigned>(activeUnit));
     glUseProgram(static_cast<GLuint>(program));
-    glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
     glDepthMask(depthMask);
     if (depthTest) glEnable(GL_DEPTH_TEST);
     if (culling) glEnable(GL_CULL_FACE);

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <iostream>
 
+#include "gpu/FilledPolygons.h"
 #include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
@@ -59,13 +60,12 @@ void TerrainDeferredShading::Shade(HeightMap& terrain) {
     terrain.BindTextures();
     Surface->Bind(SurfaceUnit);
     Depth->Bind(DepthUnit);
-    // In wireframe the surface pass drew the terrain's edges; the quad that
-    // shades them must still cover the window.
-    GLint polygonMode[2] = {GL_FILL, GL_FILL};
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    Quad->Render();
-    glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
+    {
+        // In wireframe the surface pass drew the terrain's edges; the quad
+        // that shades them must still cover the window.
+        const FilledPolygons filled;
+        Quad->Render();
+    }
     // Every unit it filled (UnbindTextures would clear only the active one).
     GlState::EmptyUnits(0, static_cast<unsigned>(terrain.Textures.size()));
     GlState::EmptyUnits(SurfaceUnit, 1);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -285,15 +284,8 @@ TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
 
 // A program drawing one triangle, its corners given as uniforms, in one colour.
 std::shared_ptr<Shader> FlatTriangleShader() {
-    const std::string vertex = "/tmp/renderdemo-test-flat-triangle.vs", fragment = "/tmp/renderdemo-test-flat.fs";
-    std::ofstream(vertex) << "#version 460 core\n"
-                             "uniform vec3 Corners[3];\n"
-                             "void main() { gl_Position = vec4(Corners[gl_VertexID], 1.0); }\n";
-    std::ofstream(fragment) << "#version 460 core\n"
-                               "uniform vec4 Colour;\n"
-                               "out vec4 FragColor;\n"
-                               "void main() { FragColor = Colour; }\n";
-    return std::make_shared<Shader>(vertex, fragment);
+    const std::string dir = std::string(TEST_DATA_DIR) + "/shaders/";
+    return std::make_shared<Shader>(dir + "triangle.vs", dir + "colour.fs");
 }
 
 void DrawTriangle(Shader& shader, const std::array<glm::vec3, 3>& corners, const glm::vec4& colour) {
