@@ -2,11 +2,13 @@
 
 #include <GLFW/glfw3.h>
 
+#include <optional>
 #include <string>
 #include <typeinfo>
 
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
+#include "Workspace.h"
 #include "app/App.h"
 #include "app/Overlay.h"
 #include "app/Scene.h"
@@ -16,7 +18,22 @@
 
 namespace {
 
-using SceneSwitching = SceneSwitch;
+// Scenes are switched in a workspace of their own: entering scene 8 writes a
+// new height map and a noise picture, which must not land in the checkout.
+class SceneSwitching : public SceneSwitch {
+protected:
+    void SetUp() override {
+        SceneSwitch::SetUp();
+        Space.emplace("app_scene_switching");
+    }
+    void TearDown() override {
+        Space.reset();
+        SceneSwitch::TearDown();
+    }
+
+private:
+    std::optional<IsolatedWorkspace> Space;
+};
 
 TEST_F(SceneSwitching, FirstCallSwitchesEvenToSceneZeroAndSetsTheId) {
     ASSERT_EQ(CurrentSceneId, SceneCount()) << "one past the last id: no scene shown yet";

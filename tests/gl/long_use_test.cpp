@@ -6,15 +6,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "GlTestEnvironment.h"
+#include "Workspace.h"
 #include "app/App.h"
 #include "scenes/SceneFactory.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -78,30 +76,6 @@ long ResidentKiB() {
     return 0;
 }
 
-// A working directory whose Resources/ links the real resources, except for
-// a private generated-files folder (the noise scene writes there).
-struct TourWorkspace {
-    TourWorkspace() : Previous(fs::current_path()), Root(fs::temp_directory_path() / "long_use_tour") {
-        fs::remove_all(Root);
-        fs::create_directories(Root / "Resources/Textures/Generated");
-        for (const auto& entry : fs::directory_iterator(Previous / "Resources"))
-            if (entry.path().filename() != "Textures")
-                fs::create_directory_symlink(entry.path(), Root / "Resources" / entry.path().filename());
-        for (const auto& entry : fs::directory_iterator(Previous / "Resources/Textures"))
-            if (entry.path().filename() != "Generated")
-                fs::create_symlink(entry.path(), Root / "Resources/Textures" / entry.path().filename());
-        fs::copy_file(Previous / "Resources/Textures/Generated/PerlinMap.raw",
-                      Root / "Resources/Textures/Generated/PerlinMap.raw");
-        fs::current_path(Root);
-    }
-    ~TourWorkspace() {
-        ResetSceneGlobals();
-        fs::current_path(Previous);
-        fs::remove_all(Root);
-    }
-    fs::path Previous, Root;
-};
-
 // Tours every scene of the table, from the start scene on, through ChangeScene, drawing one frame in each (the
 // frame in which the previous scene is released). One frame per scene keeps
 // ten tours affordable on a software renderer; building and releasing the
@@ -124,7 +98,7 @@ constexpr long NoiseKiB = 96 * 1024;
 #endif
 
 TEST(LongUse, ToursOfEverySceneLeaveNoGlObjectsOrMemoryBehind) {
-    TourWorkspace workspace;
+    IsolatedWorkspace workspace("long_use_tour");
     const GlCounts empty = CountGlObjects();
 
     const auto start = std::chrono::steady_clock::now();

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <utility>
 
 #include "app/App.h"
 #include "gpu/GlState.h"
@@ -72,6 +76,35 @@ class GlErrorListener : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
         for (const std::string& error : TakeGlErrors()) ADD_FAILURE() << "unexpected GL error: " << error;
     }
+};
+
+// Fails a test that changed the checkout's generated-files folder. Scene 8
+// writes a new height map and a noise picture there when entered from the
+// checkout; a test doing so would leave the demo showing other terrain in
+// scenes 1, 4 and 5 (IsolatedWorkspace keeps such tests apart).
+class CheckoutGuard : public ::testing::EmptyTestEventListener {
+public:
+    CheckoutGuard() : Folder(std::filesystem::absolute("Resources/Textures/Generated")) {}
+
+private:
+    // Name, size and time of last write of every file in the folder (none when it is missing).
+    using FolderState = std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
+
+    FolderState Current() const {
+        FolderState state;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder, error))
+            if (entry.is_regular_file(error))
+                state[entry.path().filename().string()] = {entry.file_size(error), entry.last_write_time(error)};
+        return state;
+    }
+    void OnTestStart(const ::testing::TestInfo&) override { Before = Current(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (Current() != Before) ADD_FAILURE() << "the test changed files in " << Folder.string();
+    }
+
+    std::filesystem::path Folder;
+    FolderState Before;
 };
 
 }  // namespace
@@ -150,5 +183,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GlEnvironment);
     ::testing::UnitTest::GetInstance()->listeners().Append(new GlErrorListener);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CheckoutGuard);
     return RUN_ALL_TESTS();
 }

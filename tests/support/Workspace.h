@@ -31,3 +31,37 @@ struct Workspace {
 
     std::filesystem::path Previous, Root;
 };
+
+// A temporary working directory whose Resources/ links everything of the
+// checkout's except the generated-files folder, which is the workspace's own
+// and starts with a copy of the checkout's height map. Every scene behaves as
+// it does from the checkout, and what scene 8 writes (a new height map, a
+// noise picture) stays out of the checkout, where the demo would otherwise
+// show other terrain after the tests. On leaving it releases the scenes,
+// restores the previous working directory and removes the workspace.
+struct IsolatedWorkspace {
+    explicit IsolatedWorkspace(const std::string& name)
+        : Previous(std::filesystem::current_path()), Root(std::filesystem::temp_directory_path() / name) {
+        namespace fs = std::filesystem;
+        fs::remove_all(Root);
+        fs::create_directories(Root / "Resources/Textures/Generated");
+        for (const auto& entry : fs::directory_iterator(Previous / "Resources"))
+            if (entry.path().filename() != "Textures")
+                fs::create_directory_symlink(entry.path(), Root / "Resources" / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(Previous / "Resources/Textures"))
+            if (entry.path().filename() != "Generated")
+                fs::create_symlink(entry.path(), Root / "Resources/Textures" / entry.path().filename());
+        fs::copy_file(Previous / "Resources/Textures/Generated/PerlinMap.raw",
+                      Root / "Resources/Textures/Generated/PerlinMap.raw");
+        fs::current_path(Root);
+    }
+    ~IsolatedWorkspace() {
+        ResetSceneGlobals();
+        std::filesystem::current_path(Previous);
+        std::filesystem::remove_all(Root);
+    }
+    IsolatedWorkspace(const IsolatedWorkspace&) = delete;
+    IsolatedWorkspace& operator=(const IsolatedWorkspace&) = delete;
+
+    std::filesystem::path Previous, Root;
+};
