@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -280,7 +278,6 @@ TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
         EXPECT_EQ(Texel(texture->Id, 10, 10, 64), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
     glDeleteVertexArrays(1, &vao);
 }
-
 
 // A program drawing one triangle, its corners given as uniforms, in one colour.
 std::shared_ptr<Shader> FlatTriangleShader() {
