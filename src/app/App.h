@@ -17,6 +17,12 @@ extern int CurrentSceneId;                   // one past the last id (10) until 
 // The previous scene is kept in RetiredScene until the frame loop releases it.
 void ChangeScene(int id);
 
+// In a sanitized build, keeps the loaded GL driver (Mesa's "*_dri.so") in
+// memory past glfwTerminate, so LeakSanitizer still sees the blocks the
+// driver keeps until exit as reachable and can name their library. Call it
+// once the driver is loaded. Does nothing in other builds.
+void KeepGlDriverLoaded();
+
 // Global render state set once at start-up (viewport, blending, depth, culling, fill).
 void ApplyGlobalGlState();
 

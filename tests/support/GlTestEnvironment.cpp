@@ -49,10 +49,17 @@ public:
         glDebugMessageCallback(OnDebugMessage, nullptr);
     }
 
-    // The window and the library are left to process exit: terminating would
-    // unload the GL driver, and LeakSanitizer could then no longer attribute
-    // the driver's own end-of-process allocations to it (see tests/lsan.supp).
-    void TearDown() override { ResetSceneGlobals(); }
+    // Ends as the program does: the scenes are released while the context
+    // exists, then the window and the library go, with the driver kept loaded
+    // (see tests/lsan.supp). The driver's threads are gone before the
+    // exit-time leak check stops and scans the process's threads.
+    void TearDown() override {
+        ResetSceneGlobals();
+        KeepGlDriverLoaded();
+        glfwDestroyWindow(MainWindow);
+        MainWindow = nullptr;
+        glfwTerminate();
+    }
 
 private:
     [[noreturn]] static void Fail(const char* what) {
