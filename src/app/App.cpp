@@ -117,6 +117,21 @@ void OnGlfwError(int code, const char* description) {
     if (code == GLFW_VERSION_UNAVAILABLE) GlVersionRefused = true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// glfwTerminate unloads the GL driver (Mesa's DRI driver, "*_dri.so"),
+// whose data still points at two small blocks it allocated. Unloaded, those
+// blocks look leaked, and LeakSanitizer cannot even name the library they
+// came from, so no suppression can single them out. Kept loaded, they stay
+// reachable from the driver's data and are not reported; a leak of the
+// program's own still is.
+int PinIfDriDriver(struct dl_phdr_info* info, size_t, void*) {
+    const std::string name = info->dlpi_name ? info->dlpi_name : "";
+    if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
+
 // Start-up failure: report (the designed message first, then the window
 // library's own causes), wait for a key on the console (end of input counts
 // as one), shut the window library down.
@@ -136,24 +151,11 @@ int FailStartup(const char* message) {
 
 }  // namespace
 
+void KeepGlDriverLoaded() {
 #if defined(__SANITIZE_ADDRESS__)
-namespace {
-// glfwTerminate unloads the GL driver, whose data still points at two small
-// blocks it allocated. Unloaded, those blocks look leaked, and LeakSanitizer
-// cannot even name the library they came from, so no suppression can single
-// them out. Kept loaded, they stay reachable from the driver's data and are
-// not reported; a leak of the program's own still is.
-int PinIfDriDriver(struct dl_phdr_info* info, size_t, void*) {
-    const std::string name = info->dlpi_name ? info->dlpi_name : "";
-    if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
-        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-}  // namespace
-void KeepGlDriverLoaded() { dl_iterate_phdr(PinIfDriDriver, nullptr); }
-#else
-void KeepGlDriverLoaded() {}
+    dl_iterate_phdr(PinIfDriDriver, nullptr);
 #endif
+}
 
 int RunApplication(const CommandLine& commandLine) {
     CommandLine line = commandLine;

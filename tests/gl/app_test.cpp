@@ -2,7 +2,6 @@
 
 #include <GLFW/glfw3.h>
 
-#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -21,18 +20,7 @@ namespace {
 // Scenes are switched in a workspace of their own: entering scene 8 writes a
 // new height map and a noise picture, which must not land in the checkout.
 class SceneSwitching : public SceneSwitch {
-protected:
-    void SetUp() override {
-        SceneSwitch::SetUp();
-        Space.emplace("app_scene_switching");
-    }
-    void TearDown() override {
-        Space.reset();
-        SceneSwitch::TearDown();
-    }
-
-private:
-    std::optional<IsolatedWorkspace> Space;
+    IsolatedWorkspace Space{"app_scene_switching"};
 };
 
 TEST_F(SceneSwitching, FirstCallSwitchesEvenToSceneZeroAndSetsTheId) {
