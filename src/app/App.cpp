@@ -157,6 +157,14 @@ void KeepGlDriverLoaded() {
 #endif
 }
 
+void ReleaseScenesAndCloseWindow() {
+    RetiredScene.reset();
+    CurrentScene.reset();
+    Overlay.Release();
+    glfwTerminate();
+    MainWindow = nullptr;
+}
+
 int RunApplication(const CommandLine& commandLine) {
     CommandLine line = commandLine;
     // A relative CSV path names a file in the folder the program was started from.
@@ -199,11 +207,6 @@ int RunApplication(const CommandLine& commandLine) {
         RunFrameLoop(glfwPollEvents);
     }
 
-    // Release the scenes and the overlay while the context exists, so their GL objects are deleted.
-    RetiredScene.reset();
-    CurrentScene.reset();
-    Overlay.Release();
-    glfwTerminate();
-    MainWindow = nullptr;
+    ReleaseScenesAndCloseWindow();
     return exitCode;
 }

@@ -23,6 +23,11 @@ void ChangeScene(int id);
 // once the driver is loaded. Does nothing in other builds.
 void KeepGlDriverLoaded();
 
+// How the program ends: releases the scenes and the frame overlay while the
+// context exists, so their GL objects are deleted, then closes the window
+// and the window library.
+void ReleaseScenesAndCloseWindow();
+
 // Global render state set once at start-up (viewport, blending, depth, culling, fill).
 void ApplyGlobalGlState();
 

@@ -36,6 +36,7 @@ public:
         glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         GLFWwindow* window = glfwCreateWindow(1920, 1080, "renderdemo tests", nullptr, nullptr);
+        KeepGlDriverLoaded();  // as the program does once the driver is loaded (see tests/lsan.supp)
         if (!window) Fail("could not create a GL 4.6 core window");
         glfwMakeContextCurrent(window);
         glewExperimental = GL_TRUE;
@@ -49,17 +50,9 @@ public:
         glDebugMessageCallback(OnDebugMessage, nullptr);
     }
 
-    // Ends as the program does: the scenes are released while the context
-    // exists, then the window and the library go, with the driver kept loaded
-    // (see tests/lsan.supp). The driver's threads are gone before the
+    // Ends as the program does, so the driver's threads are gone before the
     // exit-time leak check stops and scans the process's threads.
-    void TearDown() override {
-        ResetSceneGlobals();
-        KeepGlDriverLoaded();
-        glfwDestroyWindow(MainWindow);
-        MainWindow = nullptr;
-        glfwTerminate();
-    }
+    void TearDown() override { ReleaseScenesAndCloseWindow(); }
 
 private:
     [[noreturn]] static void Fail(const char* what) {
