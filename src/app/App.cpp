@@ -14,28 +14,37 @@
 
 #include "app/Benchmark.h"
 #include "app/CommandLine.h"
+#include "app/FramePasses.h"
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
 #include "app/Overlay.h"
+#include "app/Panel.h"
 #include "app/ResourceRoot.h"
 #include "app/Scene.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/PassTimer.h"
+#include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Controller.h"
 #include "scenes/SceneFactory.h"
+#include "text/TextLabel.h"
 
 GLFWwindow* MainWindow = nullptr;
 std::shared_ptr<Scene> CurrentScene;
 std::shared_ptr<Scene> RetiredScene;
 int CurrentSceneId = SceneCount();
 
+void (*BeforeSceneInit)(int id) = nullptr;
+
 void ChangeScene(int id) {
     if (id == CurrentSceneId) return;
     std::shared_ptr<Scene> next = MakeScene(id);
     if (!next) return;  // no scene has this id
+    if (BeforeSceneInit) BeforeSceneInit(id);
     RetiredScene = CurrentScene;
     CurrentScene = next;
     CurrentScene->Init();
+    CurrentScene->PrepareFirstFrame();
     CurrentSceneId = id;
 }
 
@@ -56,8 +65,11 @@ void RunFrame() {
         RetiredScene.reset();
         ReturnFreedMemory();
     }
+    MarkPass("clear");
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // A scene that names no pass of its own is timed as one pass.
+    MarkPass("scene", true);
     // Hold the scene while it renders, so nothing it calls can destroy it.
     std::shared_ptr<Scene> rendering = CurrentScene;
     rendering->Render();
@@ -65,14 +77,132 @@ void RunFrame() {
 
 namespace {
 
-FrameOverlay Overlay;              // F1
+SettingsPanel Panel;               // F1
 bool ScreenshotRequested = false;  // F12, taken when the frame is complete
+bool ReloadRequested = false;      // F5, done between frames
+// Measures the passes while the panel is shown.
+std::unique_ptr<PassTimer> PanelTimer;
+double LastTimedFrame = -1.0;
+// The loading frame's line, made the first time a scene loads.
+std::shared_ptr<TextLabel> LoadingLabel;
 
-// The application's own keys, then the scene controllers' dispatcher.
+// The application's own keys, then the panel and the scene controllers' dispatcher.
 void OnKeyEvent(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    if (action == GLFW_PRESS && key == GLFW_KEY_F1) Overlay.Toggle();
+    if (action == GLFW_PRESS && key == GLFW_KEY_F1) Panel.Toggle(window);
+    if (action == GLFW_PRESS && key == GLFW_KEY_F5) ReloadRequested = true;
     if (action == GLFW_PRESS && key == GLFW_KEY_F12) ScreenshotRequested = true;
-    DispatchKey(window, key, scancode, action, mods);
+    const PanelInputState& state = Panel.InputState();
+    if (action == GLFW_PRESS && TogglesPointer(state, key)) Panel.TogglePointer(window);
+    const InputRoute route = RouteKey(state, key);
+    if (route.Panel) Panel.ForwardKey(window, key, scancode, action, mods);
+    // A release always reaches the scene, so no key stays held down there.
+    if (route.Scene || action == GLFW_RELEASE) DispatchKey(window, key, scancode, action, mods);
+    KeyboardTaken = !SceneKeysLive(Panel.InputState());
+}
+
+void OnCharEvent(GLFWwindow* window, unsigned codepoint) {
+    const InputRoute route = RouteChar(Panel.InputState());
+    if (route.Panel) Panel.ForwardChar(window, codepoint);
+    if (route.Scene) DispatchChar(window, codepoint);
+}
+
+void OnMouseButtonEvent(GLFWwindow* window, int button, int action, int mods) {
+    const InputRoute route = RouteMouseButton(Panel.InputState());
+    if (route.Panel) Panel.ForwardMouseButton(window, button, action, mods);
+    if (route.Scene) DispatchMouseButton(window, button, action, mods);
+}
+
+void OnCursorPosEvent(GLFWwindow* window, double x, double y) {
+    // The panel library reads the pointer itself each frame.
+    if (RouteCursor(Panel.InputState()).Scene) DispatchCursorPos(window, x, y);
+}
+
+// The loading frame, then shown at once: a scene's Init can take seconds
+// on a software renderer.
+void ShowLoadingFrame(int id) {
+    DrawLoadingFrame(id);
+    glfwSwapBuffers(MainWindow);
+}
+
+// The keys that do something in the current scene, for the panel.
+std::vector<std::pair<std::string, std::string>> SceneKeys() {
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"0-9", "switch scene"},
+        {"W A S D", "fly forward, left, back, right"},
+        {"Q / E", "fly down / up (Left Shift: five times faster)"},
+        {"Mouse", "turn the camera"},
+        {"X", "wireframe"},
+        {"C", Panel.InputState().PointerFree ? "pin the pointer again" : "free the pointer to use the panel"},
+    };
+    if (CurrentSceneId == 4) keys.emplace_back("Tab", "next view of the G-buffer, then deferred lighting");
+    if (CurrentSceneId == 5) keys.emplace_back("Tab", "next post-processing effect");
+    keys.insert(keys.end(), {{"F1", "hide this panel"},
+                             {"F5", "reload the scene's shaders"},
+                             {"F12", "save the frame as a PNG"},
+                             {"Escape", "quit"}});
+    return keys;
+}
+
+std::string PassClockText(PassClock clock) {
+    if (clock == PassClock::FinishedCpu)
+        return "Software renderer: each pass is finished (glFinish) and timed on the CPU clock, in one frame a "
+               "second; its GPU timestamp queries would time a single tile.";
+    return "GPU time from timestamp queries, read back a few frames later.";
+}
+
+// The median of the latest measured frames: the last 5 on the CPU clock
+// (one frame a second), the last 30 from timestamp queries.
+std::vector<PassTime> RecentPasses(const PassTimer& timer) {
+    const auto& history = timer.History();
+    const size_t keep = timer.Clock() == PassClock::FinishedCpu ? 5 : 30;
+    const size_t first = history.size() > keep ? history.size() - keep : 0;
+    return MedianPassTimes({history.begin() + static_cast<std::ptrdiff_t>(first), history.end()});
+}
+
+void DrawPanel() {
+    if (!Panel.IsShown()) return;
+    PanelView view;
+    view.SceneId = CurrentSceneId;
+    view.Title = SceneTitle(CurrentScene->Labels);
+    if (const SceneEntry* entry = FindScene(CurrentSceneId)) view.Purpose = entry->Purpose;
+    view.DrawCalls = DrawCallCount;
+    view.Keys = SceneKeys();
+    if (CurrentScene->HasSettings()) {
+        std::shared_ptr<Scene> scene = CurrentScene;
+        view.Settings = [scene] { scene->Settings(); };
+    }
+    const PassClock clock = PanelTimer ? PanelTimer->Clock() : PassClock::GpuTimestamps;
+    Panel.Draw(MainWindow, view, PanelTimer ? RecentPasses(*PanelTimer) : std::vector<PassTime>{},
+               PassClockText(clock));
+    KeyboardTaken = !SceneKeysLive(Panel.InputState());
+}
+
+// Starts measuring this frame's passes when the panel is shown: every frame
+// with timestamp queries, one frame a second when each pass must be finished.
+void BeginTimedFrame() {
+    FramePassTimer = nullptr;
+    if (!Panel.IsShown()) return;
+    if (!PanelTimer) {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        PanelTimer = std::make_unique<PassTimer>(PassClockFor(renderer ? renderer : ""));
+    }
+    const double now = glfwGetTime();
+    if (PanelTimer->Clock() == PassClock::FinishedCpu && LastTimedFrame >= 0.0 && now - LastTimedFrame < 1.0 &&
+        now >= LastTimedFrame)
+        return;
+    LastTimedFrame = now;
+    FramePassTimer = PanelTimer.get();
+    FramePassTimer->BeginFrame("update");
+}
+
+void ReloadShaders() {
+    ReloadRequested = false;
+    const ShaderReload result = ReloadLiveShaders();
+    std::vector<std::string> log = {"F5: " + std::to_string(result.Reloaded) + " shader programs rebuilt, " +
+                                    std::to_string(result.Failures.size()) + " kept as they were"};
+    log.insert(log.end(), result.Failures.begin(), result.Failures.end());
+    std::cout << log.front() << std::endl;
+    Panel.SetReloadLog(std::move(log));
 }
 
 void TakeScreenshot() {
@@ -85,6 +215,23 @@ void TakeScreenshot() {
 
 }  // namespace
 
+void DrawLoadingFrame(int id) {
+    const SceneEntry* entry = FindScene(id);
+    if (!entry) return;
+    if (!LoadingLabel)
+        LoadingLabel = std::make_shared<TextLabel>("", "Resources/Fonts/ARIAL.ttf", glm::ivec2(0, 32),
+                                                   glm::vec2(-900.0f, 0.0f), glm::vec3(1.0f), glm::vec2(1.0f));
+    LoadingLabel->Text = "Loading scene " + std::to_string(id) + ": " + entry->Purpose + "...";
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    const GLboolean blend = glIsEnabled(GL_BLEND);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    LoadingLabel->Draw();
+    if (depthTest) glEnable(GL_DEPTH_TEST);
+    if (blend) glEnable(GL_BLEND);  // the label leaves blending off
+}
+
 void RunFrameLoop(void (*pollEvents)()) {
     auto frameStart = std::chrono::steady_clock::now();
     while (!glfwWindowShouldClose(MainWindow)) {
@@ -92,13 +239,26 @@ void RunFrameLoop(void (*pollEvents)()) {
         // A close request that arrived with this poll (Escape) ends the loop
         // before another update and render, however long a frame takes.
         if (glfwWindowShouldClose(MainWindow)) break;
+        if (ReloadRequested) ReloadShaders();
         DrawCallCount = 0;
+        const int shownScene = CurrentSceneId;
+        BeginTimedFrame();
         RunFrame();
-        if (Overlay.IsShown()) Overlay.Draw(CurrentSceneId, SceneTitle(CurrentScene->Labels), DrawCallCount);
+        MarkPass("panel");
+        DrawPanel();
         if (ScreenshotRequested) TakeScreenshot();
+        MarkPass("present");
         glfwSwapBuffers(MainWindow);
+        if (FramePassTimer) FramePassTimer->EndFrame();
+        FramePassTimer = nullptr;
         const auto now = std::chrono::steady_clock::now();
-        Overlay.AddFrameTime(std::chrono::duration<double>(now - frameStart).count());
+        if (CurrentSceneId != shownScene) {
+            // A new scene: its statistics start with its next frame.
+            Panel.ResetStats();
+            if (PanelTimer) PanelTimer->Clear();
+        } else {
+            Panel.AddFrameTime(std::chrono::duration<double>(now - frameStart).count());
+        }
         frameStart = now;
     }
 }
@@ -160,7 +320,9 @@ void KeepGlDriverLoaded() {
 void ReleaseScenesAndCloseWindow() {
     RetiredScene.reset();
     CurrentScene.reset();
-    Overlay.Release();
+    Panel.Release();
+    PanelTimer.reset();
+    LoadingLabel.reset();
     glfwTerminate();
     MainWindow = nullptr;
 }
@@ -195,16 +357,18 @@ int RunApplication(const CommandLine& commandLine) {
     if (!note.empty()) std::cout << note << std::endl;
 
     glfwSetKeyCallback(MainWindow, OnKeyEvent);
-    glfwSetCharCallback(MainWindow, DispatchChar);
-    glfwSetMouseButtonCallback(MainWindow, DispatchMouseButton);
-    glfwSetCursorPosCallback(MainWindow, DispatchCursorPos);
+    glfwSetCharCallback(MainWindow, OnCharEvent);
+    glfwSetMouseButtonCallback(MainWindow, OnMouseButtonEvent);
+    glfwSetCursorPosCallback(MainWindow, OnCursorPosEvent);
 
     int exitCode = 0;
     if (line.Benchmark) {
         exitCode = RunBenchmark(line);
     } else {
+        BeforeSceneInit = ShowLoadingFrame;
         ChangeScene(line.StartScene);
         RunFrameLoop(glfwPollEvents);
+        BeforeSceneInit = nullptr;
     }
 
     ReleaseScenesAndCloseWindow();

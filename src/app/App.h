@@ -12,8 +12,17 @@ extern std::shared_ptr<Scene> CurrentScene;
 extern std::shared_ptr<Scene> RetiredScene;  // switched away from, released after the frame's Update
 extern int CurrentSceneId;                   // one past the last id (10) until the first switch
 
-// Makes scene `id` of the scene table current. Ignores the current id and ids
-// the table does not have.
+// Called by ChangeScene before it builds a scene (the program shows a
+// loading frame there); null when nothing is to happen.
+extern void (*BeforeSceneInit)(int id);
+
+// Clears the bound frame buffer and writes "Loading scene N: <what the
+// scene shows>..." across the middle of it (the frame the program shows
+// while a scene loads); nothing for an id the table does not have.
+void DrawLoadingFrame(int id);
+
+// Makes scene `id` of the scene table current: BeforeSceneInit, Init, then
+// PrepareFirstFrame. Ignores the current id and ids the table does not have.
 // The previous scene is kept in RetiredScene until the frame loop releases it.
 void ChangeScene(int id);
 
@@ -23,7 +32,7 @@ void ChangeScene(int id);
 // once the driver is loaded. Does nothing in other builds.
 void KeepGlDriverLoaded();
 
-// How the program ends: releases the scenes and the frame overlay while the
+// How the program ends: releases the scenes and the settings panel while the
 // context exists, so their GL objects are deleted, then closes the window
 // and the window library.
 void ReleaseScenesAndCloseWindow();

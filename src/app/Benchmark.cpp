@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/FramePasses.h"
 #include "app/MemoryRelease.h"
 #include "app/Overlay.h"
 #include "app/Scene.h"
@@ -21,6 +23,12 @@ namespace {
 constexpr double ClockStep = 1.0 / 60.0;
 // Empty frames measured before the scenes.
 constexpr int EmptyFrames = 10;
+// Untimed frames between a scene's first frame and its timed ones: the
+// driver finishes its lazy work (shader variants, first uploads) in them.
+constexpr int WarmUpFrames = 2;
+// Frames after the timed ones whose passes are timed: on a software renderer
+// each pass is finished before the next, which the timed frames must not pay.
+constexpr int PassFrames = 3;
 
 double Ms(double seconds) { return seconds * 1000.0; }
 double Mb(long kb) { return static_cast<double>(kb) / 1024.0; }
@@ -59,6 +67,7 @@ std::pair<double, double> TimedFrame(double time) {
     glfwSetTime(time);
     RunFrame();
     const double cpu = Since(start);
+    MarkPass("present");
     glfwSwapBuffers(MainWindow);
     glFinish();
     return {Since(start), cpu};
@@ -75,6 +84,11 @@ BenchmarkRow SummariseScene(const SceneTimings& t, double emptyFrame) {
     row.MedianMs = Ms(Median(t.Frames));
     row.P95Ms = Ms(Percentile(t.Frames, 95.0));
     row.CpuMs = Ms(Median(t.CpuFrames));
+    if (!t.Frames.empty()) {
+        row.MinMs = Ms(*std::min_element(t.Frames.begin(), t.Frames.end()));
+        row.MaxMs = Ms(*std::max_element(t.Frames.begin(), t.Frames.end()));
+    }
+    row.Passes = t.Passes;
     row.EmptyRatio = FrameRatio(Median(t.Frames), emptyFrame);
     row.ResidentMb = Mb(t.Memory.ResidentKb);
     row.PeakMb = Mb(t.Memory.PeakKb);
@@ -83,35 +97,72 @@ BenchmarkRow SummariseScene(const SceneTimings& t, double emptyFrame) {
     return row;
 }
 
+std::vector<PassTime> TopPasses(const std::vector<PassTime>& passes, size_t count) {
+    std::vector<PassTime> top = passes;
+    std::stable_sort(top.begin(), top.end(), [](const PassTime& a, const PassTime& b) { return a.Ms > b.Ms; });
+    if (top.size() > count) top.resize(count);
+    return top;
+}
+
 std::string FormatBenchmarkTable(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows) {
     char line[256];
     std::string out = "Renderer: " + context.Renderer + ", " + std::to_string(context.Cores) + " cores, " +
                       std::to_string(context.Frames) + " timed frames per scene\n";
     std::snprintf(line, sizeof line, "Empty frame (clear + swap): %.2f ms\n", context.EmptyFrameMs);
     out += line;
-    std::snprintf(line, sizeof line, "%-5s %-37s %9s %9s %9s %9s %9s %8s %8s %8s %8s\n", "Scene", "Title", "Enter ms",
-                  "First ms", "Median ms", "P95 ms", "CPU ms", "/ empty", "RSS MB", "Peak MB", "Kept MB");
+    std::snprintf(line, sizeof line, "%-5s %-37s %9s %9s %9s %15s %9s %9s %8s %8s %8s %8s\n", "Scene", "Title",
+                  "Enter ms", "First ms", "Median ms", "Min-max ms", "P95 ms", "CPU ms", "/ empty", "RSS MB", "Peak MB",
+                  "Kept MB");
     out += line;
     for (const BenchmarkRow& r : rows) {
-        std::snprintf(line, sizeof line, "%-5d %-37.37s %9.1f %9.1f %9.1f %9.1f %9.1f %7.1fx %8.0f %8.0f %+8.0f\n",
-                      r.Id, r.Title.c_str(), r.EnterMs, r.FirstFrameMs, r.MedianMs, r.P95Ms, r.CpuMs, r.EmptyRatio,
-                      r.ResidentMb, r.PeakMb, r.AfterLeaveMb - r.BeforeMb);
+        char spread[32];
+        std::snprintf(spread, sizeof spread, "%.1f-%.1f", r.MinMs, r.MaxMs);
+        std::snprintf(line, sizeof line, "%-5d %-37.37s %9.1f %9.1f %9.1f %15s %9.1f %9.1f %7.1fx %8.0f %8.0f %+8.0f\n",
+                      r.Id, r.Title.c_str(), r.EnterMs, r.FirstFrameMs, r.MedianMs, spread, r.P95Ms, r.CpuMs,
+                      r.EmptyRatio, r.ResidentMb, r.PeakMb, r.AfterLeaveMb - r.BeforeMb);
         out += line;
+        const std::vector<PassTime> top = TopPasses(r.Passes, 3);
+        if (top.empty()) continue;
+        std::string passes = "      top passes:";
+        for (size_t i = 0; i < top.size(); ++i) {
+            std::snprintf(line, sizeof line, "%s %s %.1f ms", i ? "," : "", top[i].Name.c_str(), top[i].Ms);
+            passes += line;
+        }
+        out += passes + "\n";
     }
     return out;
 }
 
 std::string FormatBenchmarkCsv(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows) {
+    std::vector<std::string> passNames;
+    for (const BenchmarkRow& r : rows)
+        for (const PassTime& pass : r.Passes)
+            if (std::find(passNames.begin(), passNames.end(), pass.Name) == passNames.end())
+                passNames.push_back(pass.Name);
     std::string out =
         "scene,title,enter_ms,first_frame_ms,median_ms,p95_ms,cpu_ms,frame_per_empty,resident_mb,peak_mb,"
-        "empty_frame_ms,frames,renderer,cores,before_mb,after_leave_mb\n";
+        "empty_frame_ms,frames,renderer,cores,before_mb,after_leave_mb,min_ms,max_ms";
+    for (const std::string& name : passNames) out += "," + Quoted("pass:" + name);
+    out += "\n";
     char numbers[256];
     for (const BenchmarkRow& r : rows) {
         std::snprintf(numbers, sizeof numbers, "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.1f,%.1f,%.3f,%d", r.EnterMs,
                       r.FirstFrameMs, r.MedianMs, r.P95Ms, r.CpuMs, r.EmptyRatio, r.ResidentMb, r.PeakMb,
                       context.EmptyFrameMs, context.Frames);
         out += std::to_string(r.Id) + "," + Quoted(r.Title) + "," + numbers + "," + Quoted(context.Renderer) + "," +
-               std::to_string(context.Cores) + "," + Fixed1(r.BeforeMb) + "," + Fixed1(r.AfterLeaveMb) + "\n";
+               std::to_string(context.Cores) + "," + Fixed1(r.BeforeMb) + "," + Fixed1(r.AfterLeaveMb);
+        std::snprintf(numbers, sizeof numbers, ",%.3f,%.3f", r.MinMs, r.MaxMs);
+        out += numbers;
+        for (const std::string& name : passNames) {
+            auto pass =
+                std::find_if(r.Passes.begin(), r.Passes.end(), [&](const PassTime& p) { return p.Name == name; });
+            out += ",";
+            if (pass != r.Passes.end()) {
+                std::snprintf(numbers, sizeof numbers, "%.3f", pass->Ms);
+                out += numbers;
+            }
+        }
+        out += "\n";
     }
     return out;
 }
@@ -137,6 +188,7 @@ int RunBenchmark(const CommandLine& line) {
     const double emptyFrame = Median(empty);
     context.EmptyFrameMs = Ms(emptyFrame);
 
+    PassTimer passTimer(PassClockFor(context.Renderer));
     std::vector<BenchmarkRow> rows;
     LeaveScene();
     for (const int id : line.BenchmarkScenes) {
@@ -154,12 +206,25 @@ int RunBenchmark(const CommandLine& line) {
         glfwSetTime(0.0);
         CurrentScene->SceneRenderer->Tick();
         timings.FirstFrame = TimedFrame(ClockStep).first;
-        for (int frame = 2; frame <= line.BenchmarkFrames + 1 && !glfwWindowShouldClose(MainWindow); ++frame) {
+        int frame = 2;
+        for (int i = 0; i < WarmUpFrames && !glfwWindowShouldClose(MainWindow); ++i, ++frame)
+            TimedFrame(frame * ClockStep);
+        for (int i = 0; i < line.BenchmarkFrames && !glfwWindowShouldClose(MainWindow); ++i, ++frame) {
             const auto [whole, cpu] = TimedFrame(frame * ClockStep);
             timings.Frames.push_back(whole);
             timings.CpuFrames.push_back(cpu);
         }
         timings.Memory = ReadMemoryStatus();
+        passTimer.Clear();
+        for (int i = 0; i < PassFrames && !glfwWindowShouldClose(MainWindow); ++i, ++frame) {
+            FramePassTimer = &passTimer;
+            passTimer.BeginFrame("update");
+            TimedFrame(frame * ClockStep);
+            passTimer.EndFrame();
+            FramePassTimer = nullptr;
+        }
+        passTimer.Finish();
+        timings.Passes = MedianPassTimes(passTimer.History());
         LeaveScene();
         timings.AfterLeave = ReadMemoryStatus();
         rows.push_back(SummariseScene(timings, emptyFrame));

@@ -17,41 +17,6 @@ std::string SceneTitle(const std::vector<std::shared_ptr<TextLabel>>& labels) {
     return "";
 }
 
-std::vector<std::string> FrameOverlay::Lines(int sceneId, const std::string& title, unsigned drawCalls) const {
-    const double median = Times.MedianSeconds();
-    char timing[96];
-    if (median > 0.0)
-        std::snprintf(timing, sizeof timing, "%.1f ms median of %zu frames, %.1f FPS", median * 1000.0, Times.Size(),
-                      1.0 / median);
-    else
-        std::snprintf(timing, sizeof timing, "measuring frame time");
-    return {timing, "Scene " + std::to_string(sceneId) + ": " + title, Renderer,
-            std::to_string(drawCalls) + " draw calls"};
-}
-
-void FrameOverlay::Draw(int sceneId, const std::string& title, unsigned drawCalls) {
-    if (!Shown) return;
-    if (Renderer.empty()) {
-        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        Renderer = renderer ? renderer : "unknown renderer";
-    }
-    const std::vector<std::string> texts = Lines(sceneId, title, drawCalls);
-    while (Labels.size() < texts.size()) {
-        const float y = 500.0f - 32.0f * static_cast<float>(Labels.size());
-        Labels.push_back(std::make_shared<TextLabel>("", "Resources/Fonts/ARIAL.ttf", glm::ivec2(0, 24),
-                                                     glm::vec2(-940.0f, y), glm::vec3(1.0f, 1.0f, 0.4f),
-                                                     glm::vec2(1.0f, 1.0f)));
-    }
-    // Over everything, whatever the scene left in the depth buffer.
-    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
-    glDisable(GL_DEPTH_TEST);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        Labels[i]->Text = texts[i];
-        Labels[i]->Draw();
-    }
-    if (depthTest) glEnable(GL_DEPTH_TEST);
-}
-
 std::string SaveScreenshot(const std::string& folder, int sceneId, int width, int height) {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/App.h"
+#include "app/FramePasses.h"
 #include "app/Random.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
@@ -60,6 +61,7 @@ std::shared_ptr<TextLabel> Scene::CreateTitle(const std::string& text) {
 }
 
 void Scene::RenderContents() {
+    Pass("objects");
     RenderObjects();
     RenderLabels();
 }
@@ -90,7 +92,12 @@ void Scene::ShadeTerrainDeferred(const std::shared_ptr<HeightMap>& terrain) {
     Lights->AddShader(TerrainShading->ShadingShader);
 }
 
+void Scene::Pass(const std::string& name) { MarkPass(name); }
+
+void Scene::PrepareFirstFrame() { MainCamera->UpdateMatrices(); }
+
 void Scene::RenderLabels() {
+    Pass("labels");
     for (const auto& label : Labels) label->Draw();
 }
 

@@ -63,6 +63,14 @@ public:
     // Clock, camera matrices, controller (digit keys, flying); scenes call this first.
     virtual void Update();
     virtual void Render() = 0;
+    // Called once after Init, before the first frame is drawn: sets the
+    // camera matrices that Update would, without advancing the clock or
+    // reading keys, so the first frame already shows the scene.
+    virtual void PrepareFirstFrame();
+    // The scene's settings in the panel (the "Settings" section); false when
+    // the scene has none, and then the panel says so.
+    virtual bool HasSettings() const { return false; }
+    virtual void Settings() {}
 
     template <typename T, typename... Args>
     std::shared_ptr<T> CreateObject(Args&&... args) {
@@ -83,8 +91,11 @@ public:
     void RenderObjects();
     // The same, as `camera` sees it; each object keeps that camera.
     void RenderObjects(const std::shared_ptr<Camera>& camera);
-    // Every label of Labels, in order; scenes draw them last.
+    // Every label of Labels, in order; scenes draw them last. A pass of its own ("labels").
     void RenderLabels();
+    // The pass named `name` starts here: the panel and the benchmark time
+    // each pass a scene names. A scene names its passes in Render, in order.
+    static void Pass(const std::string& name);
     // From now on RenderObjects draws `terrain` by deferred shading
     // (TerrainDeferredShading), and Lights updates its shading program too.
     // A software rasteriser then shades each pixel of ground once instead of

@@ -24,6 +24,20 @@ class Shader {
 public:
     Shader(const std::string& vertexPath, const std::string& fragmentPath);
     Shader(ShaderCombo combo, const std::vector<std::string>& paths);
+    ~Shader();
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    // Builds the program again from its files. When every stage compiles and
+    // the program links, the new program takes the old one's place with the
+    // values of every uniform the two share (so values sent once, such as
+    // lights, samplers and shadow settings, carry over) and the uniform
+    // locations are looked up afresh; otherwise the old program stays and
+    // the compiler's or linker's report, naming the files, is returned.
+    // Returns an empty string on success.
+    std::string Reload();
+    // The files the program is built from, in stage order.
+    const std::vector<std::string>& Paths() const { return StagePaths; }
 
     void Use() const;
     GLint GetUniformLocation(const std::string& name);
@@ -42,7 +56,22 @@ public:
     std::unordered_map<std::string, GLint> UniformCache;
     std::string VertexPath;
     std::string FragmentPath;
+
+private:
+    std::vector<GLenum> StageTypes;
+    std::vector<std::string> StagePaths;
 };
+
+// Every shader that exists now, in the order they were made.
+const std::vector<Shader*>& LiveShaders();
+
+// The result of reloading every live shader.
+struct ShaderReload {
+    int Reloaded = 0;
+    std::vector<std::string> Failures;  // one report per program kept as it was
+};
+// Shader::Reload on every live shader; the binding cache is reset after.
+ShaderReload ReloadLiveShaders();
 
 // Whole file as text, every line ending in '\n'; empty when it cannot be opened.
 std::string ReadShaderFile(const std::string& path);

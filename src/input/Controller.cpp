@@ -80,6 +80,10 @@ int SceneKeyToApply(unsigned heldDigits, unsigned tappedDigits) {
 }
 
 void DemoController::Update(float deltaTime) {
+    if (KeyboardTaken) {
+        TappedDigits = 0;
+        return;
+    }
     unsigned heldDigits = 0;
     for (const SceneEntry& scene : SceneTable())
         if (glfwGetKey(MainWindow, scene.Key) == GLFW_PRESS) heldDigits |= 1u << scene.Id;

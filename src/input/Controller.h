@@ -39,6 +39,10 @@ public:
     unsigned TappedDigits = 0;
 };
 
+// Set while another part of the program has the keyboard (a text field of
+// the settings panel): the scene keys and flying then do nothing.
+inline bool KeyboardTaken = false;
+
 // The scene a frame switches to: the lowest id whose key is either held now or
 // tapped since the last frame (bit i of each mask stands for scene i), or -1.
 // Bits past the last scene of the table are ignored.

@@ -29,6 +29,7 @@ void SceneA01S01::Update() {
 }
 
 void SceneA01S01::Render() {
+    Pass("stencil outline");
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 100, 1920, 880);
 
@@ -54,6 +55,7 @@ void SceneA01S01::Render() {
     glStencilMask(0xFF);  // so the frame's stencil clear works again
     glUseProgram(0);
 
+    Pass("objects");
     RenderObjects();
     glDisable(GL_SCISSOR_TEST);
     RenderLabels();

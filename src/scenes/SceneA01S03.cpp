@@ -49,6 +49,7 @@ void SceneA01S03::Update() {
 
 void SceneA01S03::Render() {
     RenderContents();
+    Pass("noise image");
     // Half a turn about y shows the image from behind as well (back faces are
     // culled). The angle is kept within one turn so it never loses precision.
     float angle = Quad->Transform->RotationAngle + Pi;

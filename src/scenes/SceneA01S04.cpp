@@ -48,6 +48,7 @@ void SceneA01S04::Update() {
 }
 
 void SceneA01S04::Render() {
+    Pass("objects");
     RimShader->Use();
     RimShader->SetInt("enableFog", 1);
     Sky->SetFog(true);

@@ -64,6 +64,11 @@ void SceneA02S03::Init() {
     CycleEffect();
 }
 
+void SceneA02S03::PrepareFirstFrame() {
+    Scene::PrepareFirstFrame();
+    ScreenCamera->UpdateMatrices();
+}
+
 void SceneA02S03::Update() {
     Scene::Update();
     const float dt = SceneRenderer->DeltaTime;
@@ -79,13 +84,16 @@ void SceneA02S03::Update() {
 }
 
 void SceneA02S03::Render() {
+    Pass("off-screen world");
     ScreenBuffer->Bind();
     ScreenBuffer->Clear();
     RenderObjects(ScreenCamera);
     ScreenBuffer->Unbind();
 
+    Pass("screen quad");
     if (ScreenQuad) ScreenQuad->Render();
 
+    Pass("world");
     RenderObjects(MainCamera);
     RenderLabels();
 }

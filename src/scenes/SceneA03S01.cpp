@@ -92,6 +92,7 @@ void SceneA03S01::Update() {
 }
 
 void SceneA03S01::Render() {
+    Pass("shadow depth");
     // Depth pass: what the light sees. The sky surrounds everything and casts no shadow.
     Shadows->Bind();
     Shadows->Clear();
@@ -104,6 +105,7 @@ void SceneA03S01::Render() {
     glUseProgram(0);
     Shadows->Unbind();
 
+    Pass("lit pass");
     // Lit pass: the lit shaders compare each fragment's light-space depth with the map.
     std::vector<std::shared_ptr<Shader>> litShaders = {RimShader, TerrainShader};
     if (TerrainShading) litShaders.push_back(TerrainShading->ShadingShader);

@@ -35,7 +35,9 @@ void SceneA03S02::Update() {
 }
 
 void SceneA03S02::Render() {
+    Pass("objects");
     RenderObjects();
+    Pass("particle draw");
     Snow->Draw();
     Fire->Draw();
     RenderLabels();

@@ -27,8 +27,11 @@ void SceneA03S03::Update() {
 }
 
 void SceneA03S03::Render() {
+    Pass("objects");
     RenderObjects();
+    Pass("particle simulation");
     Particles->Simulate();
+    Pass("particle draw");
     Particles->Draw();
     RenderLabels();
 }

@@ -121,26 +121,31 @@ void SceneA03S04::Update() {
 }
 
 void SceneA03S04::Render() {
+    Pass("G-buffer");
     RenderGeometryPass();
     glUseProgram(0);
 
     const DeferredView view = CurrentView();
     switch (view) {
         case DeferredView::Forward:
+            Pass("forward");
             RenderObjects();
             break;
         case DeferredView::Lighting:
             // Only the sky is drawn forward; the lighting pass fills in every surface.
+            Pass("deferred lighting");
             Sky->Render();
             ViewQuad->Render();
             break;
         default:
+            Pass("G-buffer view");
             GBufferViewShader->Use();
             GBufferViewShader->SetInt("View", GBufferViewMode(view));
             ViewQuad->Render();
             break;
     }
 
+    Pass("labels");
     const bool grid = view == DeferredView::Targets;
     for (const auto& label : Labels)
         if (grid || std::find(GridLabels.begin(), GridLabels.end(), label) == GridLabels.end()) label->Draw();

@@ -59,11 +59,11 @@ TEST(FormatBenchmarkCsv, HeaderThenOneParsableRowPerSceneWithQuotedText) {
     EXPECT_FALSE(std::getline(csv, rest)) << "one row per scene";
     EXPECT_EQ(header,
               "scene,title,enter_ms,first_frame_ms,median_ms,p95_ms,cpu_ms,frame_per_empty,resident_mb,peak_mb,"
-              "empty_frame_ms,frames,renderer,cores,before_mb,after_leave_mb");
+              "empty_frame_ms,frames,renderer,cores,before_mb,after_leave_mb,min_ms,max_ms");
     // The title and renderer hold commas; quoted, they stay one field each.
     EXPECT_EQ(row,
               "1,\"Demo 3, Scene 1: Shadow Mapping\",527.000,900.000,545.000,1680.000,20.000,21.800,200.0,400.0,"
-              "25.000,10,\"llvmpipe (LLVM 15.0.6, 256 bits)\",2,100.0,110.0");
+              "25.000,10,\"llvmpipe (LLVM 15.0.6, 256 bits)\",2,100.0,110.0,500.000,2580.000");
 }
 
 TEST(FormatBenchmarkTable, NamesRendererCoresAndEmptyFrameAndAlignsRows) {

@@ -119,16 +119,4 @@ TEST(ScreenshotFileName, NamesSceneAndLocalTimeToTheMillisecond) {
     EXPECT_EQ(ScreenshotFileName(0, 0, 999), "scene0_19700101-000000-999.png");
 }
 
-TEST(FrameOverlay, LinesShowMedianTimeFpsTitleRendererAndDrawCalls) {
-    FrameOverlay overlay;
-    EXPECT_EQ(overlay.Lines(4, "Demo 3, Scene 4: Deferred Rendering", 12).at(0), "measuring frame time");
-    for (double t : {0.020, 0.025, 0.5}) overlay.AddFrameTime(t);
-    const std::vector<std::string> lines = overlay.Lines(4, "Demo 3, Scene 4: Deferred Rendering", 12);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "25.0 ms median of 3 frames, 40.0 FPS");
-    EXPECT_EQ(lines[1], "Scene 4: Demo 3, Scene 4: Deferred Rendering");
-    EXPECT_EQ(lines[3], "12 draw calls");
-    EXPECT_FALSE(overlay.IsShown()) << "off until F1";
-}
-
 }  // namespace

@@ -1,0 +1,226 @@
+#include "app/Panel.h"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <filesystem>
+
+#include "gpu/GlState.h"
+
+namespace {
+
+// The labels' font, a little larger than the panel library's own.
+constexpr const char* PanelFont = "Resources/Fonts/ARIAL.ttf";
+constexpr float PanelFontPixels = 17.0f;
+constexpr float PanelWidth = 470.0f;
+
+}  // namespace
+
+SettingsPanel::~SettingsPanel() { Release(); }
+
+void SettingsPanel::Start(GLFWwindow* window) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing written beside the program
+    io.LogFilename = nullptr;
+    // The program decides whether the cursor shows; the library must not.
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(PanelFont, ec)) io.Fonts->AddFontFromFileTTF(PanelFont, PanelFontPixels);
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().Alpha = 0.92f;
+    // Events come from the program's own dispatchers, never from callbacks
+    // the library would install over them.
+    ImGui_ImplGlfw_InitForOpenGL(window, false);
+    ImGui_ImplOpenGL3_Init("#version 410 core");
+    Started = true;
+    FirstFrameBuilt = false;
+}
+
+void SettingsPanel::Release() {
+    if (!Started) return;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    Started = false;
+    GlState::Invalidate();
+}
+
+void SettingsPanel::Toggle(GLFWwindow* window) {
+    if (Input.Shown && Input.PointerFree) TogglePointer(window);
+    Input.Shown = !Input.Shown;
+    Input.WantsKeyboard = Input.WantsMouse = false;
+}
+
+void SettingsPanel::TogglePointer(GLFWwindow* window) {
+    if (!Input.PointerFree) {
+        SavedCursorMode = glfwGetInputMode(window, GLFW_CURSOR);
+        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    } else {
+        // Pinned again at the centre, so the camera does not jump by the way the pointer went.
+        glfwSetCursorPos(window, 960.0, 540.0);
+        glfwSetInputMode(window, GLFW_CURSOR, SavedCursorMode);
+    }
+    Input.PointerFree = !Input.PointerFree;
+}
+
+void SettingsPanel::ForwardKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (Started) ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+}
+void SettingsPanel::ForwardChar(GLFWwindow* window, unsigned codepoint) {
+    if (Started) ImGui_ImplGlfw_CharCallback(window, codepoint);
+}
+void SettingsPanel::ForwardMouseButton(GLFWwindow* window, int button, int action, int mods) {
+    if (Started) ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+}
+
+void SettingsPanel::AddFrameTime(double seconds) {
+    Window.Add(seconds);
+    Plot.push_back(static_cast<float>(seconds * 1000.0));
+    if (Plot.size() > PlottedFrames) Plot.erase(Plot.begin());
+}
+
+void SettingsPanel::ResetStats() {
+    Window = FrameTimeWindow{PlottedFrames};
+    Plot.clear();
+}
+
+void SettingsPanel::Draw(GLFWwindow* window, const PanelView& view, const std::vector<PassTime>& passes,
+                         const std::string& passClock) {
+    if (!Input.Shown) return;
+    if (!Started) Start(window);
+    if (Renderer.empty()) {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        Renderer = renderer ? renderer : "unknown renderer";
+    }
+    const double now = glfwGetTime();
+    if (MemoryReadAt < 0.0 || now - MemoryReadAt > 0.5 || now < MemoryReadAt) {
+        Memory = ReadMemoryStatus();
+        MemoryReadAt = now;
+    }
+
+    // A window that fits its contents is measured in a frame the library
+    // does not show; on the panel's first frame that one is built unseen, so
+    // the panel shows at once (frames can take seconds here).
+    for (int build = FirstFrameBuilt ? 1 : 0; build < 2; ++build) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        BuildWindow(view, passes, passClock);
+        if (build == 0) ImGui::EndFrame();
+    }
+    FirstFrameBuilt = true;
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // The library binds through its own GL loader and restores what it
+    // changed, but the binding cache cannot see either.
+    GlState::Invalidate();
+
+    const ImGuiIO& io = ImGui::GetIO();
+    Input.WantsKeyboard = io.WantCaptureKeyboard;
+    Input.WantsMouse = io.WantCaptureMouse;
+}
+
+void SettingsPanel::BuildWindow(const PanelView& view, const std::vector<PassTime>& passes,
+                                const std::string& passClock) {
+    ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_FirstUseEver);
+    // A fixed width; the height follows what the open sections hold.
+    ImGui::SetNextWindowSize(ImVec2(PanelWidth, 0.0f), ImGuiCond_Always);
+    ImGui::Begin("renderdemo", nullptr, ImGuiWindowFlags_NoCollapse);
+    ImGui::TextWrapped(
+        "F1 hides the panel. C frees the pointer to click it (C again turns the camera). "
+        "F5 reloads the scene's shaders.");
+    FrameSection(view);
+    PassSection(passes, passClock);
+    SceneSection(view);
+    if (!ReloadLog.empty() && ImGui::CollapsingHeader("Shader reload", ImGuiTreeNodeFlags_DefaultOpen))
+        for (const std::string& line : ReloadLog) ImGui::TextWrapped("%s", line.c_str());
+    const ImVec2 position = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    Drawn = {position.x, position.y, size.x, size.y};
+    ImGui::End();
+}
+
+void SettingsPanel::FrameSection(const PanelView& view) {
+    if (!ImGui::CollapsingHeader("Frame", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    const double median = Window.MedianSeconds();
+    if (median > 0.0)
+        ImGui::Text("%.1f ms median of %zu frames, %.1f FPS", median * 1000.0, Window.Size(), 1.0 / median);
+    else
+        ImGui::Text("measuring frame time");
+    if (!Plot.empty()) {
+        const float top = *std::max_element(Plot.begin(), Plot.end());
+        char overlay[48];
+        std::snprintf(overlay, sizeof overlay, "last %zu frames, up to %.0f ms", Plot.size(), top);
+        ImGui::SetNextItemWidth(-FLT_MIN);  // the whole width of the panel
+        ImGui::PlotLines("##frame times", Plot.data(), static_cast<int>(Plot.size()), 0, overlay, 0.0f, top * 1.1f,
+                         ImVec2(0.0f, 60.0f));
+    }
+    ImGui::Text("Renderer: %s", Renderer.c_str());
+    ImGui::Text("Draw calls: %u per frame", view.DrawCalls);
+    ImGui::Text("Resident memory: %.0f MB (peak %.0f MB)", static_cast<double>(Memory.ResidentKb) / 1024.0,
+                static_cast<double>(Memory.PeakKb) / 1024.0);
+}
+
+void SettingsPanel::PassSection(const std::vector<PassTime>& passes, const std::string& passClock) {
+    if (!ImGui::CollapsingHeader("Passes", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    ImGui::TextWrapped("%s", passClock.c_str());
+    if (passes.empty()) {
+        ImGui::TextDisabled("measuring...");
+        return;
+    }
+    double total = 0.0;
+    for (const PassTime& pass : passes) total += pass.Ms;
+    if (ImGui::BeginTable("passes", 3, ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_RowBg)) {
+        ImGui::TableSetupColumn("Pass", ImGuiTableColumnFlags_WidthStretch, 1.2f);
+        ImGui::TableSetupColumn("ms", ImGuiTableColumnFlags_WidthStretch, 0.6f);
+        ImGui::TableSetupColumn("share", ImGuiTableColumnFlags_WidthStretch, 1.5f);
+        ImGui::TableHeadersRow();
+        for (const PassTime& pass : passes) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(pass.Name.c_str());
+            ImGui::TableNextColumn();
+            ImGui::Text("%.1f", pass.Ms);
+            ImGui::TableNextColumn();
+            const float share = total > 0.0 ? static_cast<float>(pass.Ms / total) : 0.0f;
+            char percent[16];
+            std::snprintf(percent, sizeof percent, "%.0f %%", share * 100.0f);
+            ImGui::ProgressBar(share, ImVec2(-1.0f, 0.0f), percent);
+        }
+        ImGui::EndTable();
+    }
+    ImGui::Text("Sum of passes: %.1f ms", total);
+}
+
+void SettingsPanel::SceneSection(const PanelView& view) {
+    if (!ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    ImGui::Text("Scene %d: %s", view.SceneId, view.Title.c_str());
+    ImGui::TextWrapped("%s", view.Purpose.c_str());
+    ImGui::Spacing();
+    if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_SizingStretchProp)) {
+        ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthStretch, 0.35f);
+        ImGui::TableSetupColumn("Does", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+        for (const auto& [key, action] : view.Keys) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(key.c_str());
+            ImGui::TableNextColumn();
+            ImGui::TextWrapped("%s", action.c_str());
+        }
+        ImGui::EndTable();
+    }
+    if (ImGui::TreeNodeEx("Settings", ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_Framed)) {
+        if (view.Settings)
+            view.Settings();
+        else
+            ImGui::TextDisabled("This scene has no settings yet.");
+        ImGui::TreePop();
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One pass of a frame and its time.
+struct PassTime {
+    std::string Name;
+    double Ms = 0.0;
+};
+
+// Pass times from the stamps taken at a frame's pass boundaries: pass i runs
+// from stamp i to stamp i + 1 (nanoseconds), so `stamps` holds one more entry
+// than `names`. Passes with the same name (a pass a frame comes back to) are
+// added together, in the order they first appear. A stamp earlier than the
+// one before it counts as no time.
+std::vector<PassTime> PassTimesFromStamps(const std::vector<std::string>& names,
+                                          const std::vector<std::uint64_t>& stamps);
+
+// The median time of each pass over `frames`, in the order the passes first
+// appear; a frame without a pass counts as no time for it.
+std::vector<PassTime> MedianPassTimes(const std::vector<std::vector<PassTime>>& frames);
+
+// How a PassTimer reads the time at a pass boundary.
+enum class PassClock {
+    // GL_TIMESTAMP queries, read back a few frames later once the GPU has
+    // written them: the frame never waits for the measurement.
+    GpuTimestamps,
+    // glFinish, then the CPU's steady clock. A software rasteriser runs each
+    // frame's pixel work at its flushes, tile by tile, so its timestamp
+    // queries only time a single tile; finishing each pass is what times
+    // the pass there. It makes the measured frame wait at every boundary.
+    FinishedCpu,
+};
+
+// The clock that measures passes on `renderer` (GL_RENDERER): FinishedCpu on
+// the software rasterisers (llvmpipe, softpipe), GpuTimestamps elsewhere.
+PassClock PassClockFor(const std::string& renderer);
+
+// The time of each named pass of a frame. A frame is measured between
+// BeginFrame and EndFrame; the boundaries in between come from Mark.
+// With GpuTimestamps, a frame whose queries are still not written when their
+// slot is needed again, FramesInFlight frames later, is dropped.
+class PassTimer {
+public:
+    static constexpr int FramesInFlight = 4;
+    // Boundaries one frame can mark; later marks in the same frame are ignored.
+    static constexpr int MaxStamps = 32;
+
+    explicit PassTimer(PassClock clock);
+    ~PassTimer();
+    PassTimer(const PassTimer&) = delete;
+    PassTimer& operator=(const PassTimer&) = delete;
+
+    PassClock Clock() const { return TimerClock; }
+
+    // Starts a frame with a pass named `first`, after reading back every
+    // earlier frame whose stamps are ready.
+    void BeginFrame(const std::string& first);
+    // The pass named `name` starts here and the one before it ends. A pass
+    // marked `provisional` (the app's name for a scene that names none of
+    // its passes) is renamed instead when the next mark comes before any
+    // draw call (`drawCalls` is the program's running count): a scene that
+    // names its first pass gets no empty pass in front of it. Does nothing
+    // outside a frame.
+    void Mark(const std::string& name, unsigned drawCalls = 0, bool provisional = false);
+    // Ends the frame's last pass.
+    void EndFrame();
+    bool InFrame() const { return Open; }
+    // Waits for every ended frame and reads it back (the benchmark's end).
+    void Finish();
+
+    // The passes of the latest frame read back, in order; empty until one was.
+    const std::vector<PassTime>& Latest() const { return LatestTimes; }
+    // The frames read back since the last Clear, oldest first, at most HistoryFrames.
+    static constexpr size_t HistoryFrames = 240;
+    const std::vector<std::vector<PassTime>>& History() const { return Frames; }
+    std::uint64_t FramesDropped() const { return Dropped; }
+    // Forgets what was read back (a new scene starts).
+    void Clear();
+
+private:
+    struct Slot {
+        GLuint Queries[MaxStamps] = {};
+        std::vector<std::uint64_t> CpuStamps;
+        std::vector<std::string> Names;
+        int Stamps = 0;
+        bool Pending = false;  // ended, not yet read back
+    };
+    // Reads the slot back when its stamps are ready (or `wait`); false when not ready.
+    bool Collect(Slot& slot, bool wait);
+    void Stamp(Slot& slot);
+
+    PassClock TimerClock;
+    Slot Slots[FramesInFlight];
+    int Current = 0;
+    bool Open = false;
+    bool Provisional = false;
+    unsigned DrawsAtProvisional = 0;
+    std::vector<PassTime> LatestTimes;
+    std::vector<std::vector<PassTime>> Frames;
+    std::uint64_t Dropped = 0;
+};

@@ -1,0 +1,260 @@
+// The settings panel over real frames: where it draws, that the frame after
+// it is the frame without it, that pass times add up, that F5's reload
+// changes what an edited shader draws and keeps what a broken one drew, and
+// the loading frame.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GlTestEnvironment.h"
+#include "SceneFixture.h"
+#include "app/App.h"
+#include "app/FramePasses.h"
+#include "app/Panel.h"
+#include "app/Scene.h"
+#include "gpu/DrawCounter.h"
+#include "gpu/PassTimer.h"
+#include "gpu/Shader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Width = 1920, Height = 1080;
+
+// Pixels (of a bottom-up RGBA frame) that differ between two frames, inside
+// and outside a window rectangle given top-left origin as the panel reports it.
+struct Changed {
+    int Inside = 0, Outside = 0;
+};
+Changed ChangedPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                      const SettingsPanel::Rect& rect) {
+    Changed changed;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * Width + static_cast<size_t>(x)) * 4;
+            if (a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2]) continue;
+            const float top = static_cast<float>(Height - 1 - y);
+            const bool inside = x >= rect.X && x < rect.X + rect.Width && top >= rect.Y && top < rect.Y + rect.Height;
+            ++(inside ? changed.Inside : changed.Outside);
+        }
+    return changed;
+}
+
+PanelView ViewOf(int id) {
+    PanelView view;
+    view.SceneId = id;
+    view.Title = "Demo 3, Scene 1: Shadow Mapping";
+    view.Purpose = "Shadow mapping: a depth pass from the directional light before the lit pass";
+    view.DrawCalls = 42;
+    view.Keys = {{"X", "wireframe"}, {"Escape", "quit"}};
+    return view;
+}
+
+// The scene's own drawing, as the frame loop does it after the update.
+std::vector<unsigned char> SceneFrame() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    testing::internal::CaptureStdout();  // the scenes' one-time uniform notices
+    CurrentScene->Render();
+    testing::internal::GetCapturedStdout();
+    return ReadFramePixels();
+}
+
+TEST(SettingsPanel, DrawsOnlyInsideItsWindowAndNothingWhileHidden) {
+    SettingsPanel panel;
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const std::vector<unsigned char> before = ReadFramePixels();
+    panel.Draw(MainWindow, ViewOf(1), {{"lit pass", 12.0}}, "clock");
+    EXPECT_EQ(ChangedPixels(before, ReadFramePixels(), {0, 0, Width, Height}).Inside, 0) << "hidden at start";
+
+    panel.Toggle(MainWindow);
+    ASSERT_TRUE(panel.IsShown());
+    for (double t : {0.02, 0.03, 0.5}) panel.AddFrameTime(t);
+    panel.Draw(MainWindow, ViewOf(1), {{"shadow depth", 3.0}, {"lit pass", 12.0}}, "clock");
+    const SettingsPanel::Rect rect = panel.LastRect();
+    EXPECT_LT(rect.X, 100.0f) << "top left";
+    EXPECT_LT(rect.Y, 100.0f) << "top left";
+    EXPECT_GT(rect.Width, 200.0f);
+    EXPECT_GT(rect.Height, 300.0f) << "three open sections";
+    const Changed changed = ChangedPixels(before, ReadFramePixels(), rect);
+    EXPECT_GT(changed.Inside, 20000);
+    EXPECT_EQ(changed.Outside, 0);
+    EXPECT_EQ(panel.PlotTimes().size(), 3u);
+    panel.ResetStats();
+    EXPECT_TRUE(panel.PlotTimes().empty()) << "a new scene starts its statistics again";
+    EXPECT_EQ(panel.Times().Size(), 0u);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// The panel library binds its own program, texture, buffers and vertex
+// array, behind the binding cache: the scene's next frame must be the frame
+// it draws without the panel.
+TEST(SettingsPanel, TheSceneFrameAfterThePanelIsTheFrameWithoutIt) {
+    ResetSceneGlobals();
+    testing::internal::CaptureStdout();
+    ChangeScene(9);  // 3D textures, fog, textured spheres: many units and programs
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(CurrentScene, nullptr);
+    const std::vector<unsigned char> without = SceneFrame();
+
+    SettingsPanel panel;
+    panel.Toggle(MainWindow);
+    panel.Draw(MainWindow, ViewOf(9), {}, "clock");
+    const SettingsPanel::Rect rect = panel.LastRect();
+    const std::vector<unsigned char> after = SceneFrame();
+    const Changed changed = ChangedPixels(without, after, {0, 0, 0, 0});
+    EXPECT_EQ(changed.Outside, 0) << "pixels that differ from the frame drawn without the panel";
+    EXPECT_GT(rect.Width, 0.0f);
+    panel.Release();
+    ResetSceneGlobals();
+}
+
+TEST(PassTimer, PassesOfAFrameArePositiveAndAddUpToNoMoreThanTheFrame) {
+    ResetSceneGlobals();
+    testing::internal::CaptureStdout();
+    ChangeScene(1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(CurrentScene, nullptr);
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    PassTimer timer(PassClockFor(renderer ? renderer : ""));
+    double longestFrameMs = 0.0;
+    for (int frame = 0; frame < 3; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        FramePassTimer = &timer;
+        timer.BeginFrame("update");
+        RunFrame();
+        MarkPass("present");
+        glfwSwapBuffers(MainWindow);
+        timer.EndFrame();
+        FramePassTimer = nullptr;
+        timer.Finish();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        longestFrameMs = std::max(longestFrameMs, ms);
+        const std::vector<PassTime>& passes = timer.Latest();
+        double sum = 0.0;
+        std::vector<std::string> names;
+        for (const PassTime& pass : passes) {
+            EXPECT_GT(pass.Ms, 0.0) << pass.Name;
+            sum += pass.Ms;
+            names.push_back(pass.Name);
+        }
+        EXPECT_LE(sum, ms) << "frame " << frame;
+        for (const char* expected : {"update", "clear", "shadow depth", "lit pass", "labels", "present"})
+            EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+        EXPECT_EQ(std::find(names.begin(), names.end(), "scene"), names.end())
+            << "a scene that names its passes has no unnamed one in front";
+    }
+    EXPECT_EQ(timer.History().size(), 3u);
+    EXPECT_GT(longestFrameMs, 0.0);
+    ResetSceneGlobals();
+}
+
+// A working folder whose Resources/ links every real resource but holds
+// its own copy of the shaders, which the test may edit.
+class ShaderWorkspace {
+public:
+    ShaderWorkspace() : Previous(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "renderdemo-reload-XXXXXX").string();
+        Root = mkdtemp(pattern.data());
+        fs::create_directories(Root / "Resources");
+        for (const auto& entry : fs::directory_iterator(Previous / "Resources"))
+            if (entry.path().filename() != "Shaders")
+                fs::create_directory_symlink(fs::absolute(entry.path()), Root / "Resources" / entry.path().filename());
+        fs::copy(Previous / "Resources/Shaders", Root / "Resources/Shaders", fs::copy_options::recursive);
+        fs::current_path(Root);
+    }
+    ~ShaderWorkspace() {
+        fs::current_path(Previous);
+        fs::remove_all(Root);
+    }
+    // Replaces `from` with `to` in a shader file of the copy.
+    void Edit(const std::string& file, const std::string& from, const std::string& to) {
+        const fs::path path = Root / "Resources/Shaders" / file;
+        std::stringstream text;
+        text << std::ifstream(path).rdbuf();
+        std::string source = text.str();
+        const size_t at = source.rfind(from);
+        ASSERT_NE(at, std::string::npos) << from << " in " << path;
+        source.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::trunc) << source;
+    }
+    fs::path Previous, Root;
+};
+
+int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    return ChangedPixels(a, b, {0, 0, 0, 0}).Outside;
+}
+
+TEST(ShaderReload, AnEditShowsABrokenStageKeepsTheOldProgramAndNamesItsFile) {
+    ShaderWorkspace workspace;
+    ResetSceneGlobals();
+    testing::internal::CaptureStdout();
+    ChangeScene(6);  // the rim-lit gun with its outline
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(CurrentScene, nullptr);
+    const std::vector<unsigned char> before = SceneFrame();
+
+    // Unchanged files: every uniform the scene sent once (lights, rim,
+    // samplers) carries over, so the picture stays exactly the same.
+    testing::internal::CaptureStdout();
+    ShaderReload same = ReloadLiveShaders();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(same.Failures.empty());
+    EXPECT_GT(same.Reloaded, 2);
+    EXPECT_EQ(Differing(before, SceneFrame()), 0) << "a reload of unchanged files";
+
+    // The outline's stage edited: its colour changes, nothing else does.
+    workspace.Edit("PlainRed.fs", "vec4(1.0, 0.0, 0.0, 1.0)", "vec4(0.0, 1.0, 0.0, 1.0)");
+    testing::internal::CaptureStdout();
+    ShaderReload edited = ReloadLiveShaders();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(edited.Failures.empty());
+    const std::vector<unsigned char> green = SceneFrame();
+    EXPECT_GT(Differing(before, green), 500) << "the outline turned green";
+
+    // A syntax error: the program drawn before stays, the report names the file.
+    workspace.Edit("PlainRed.fs", "void main", "void main(");
+    ExpectGlErrors compilerReport;  // the driver reports the syntax error through the debug output too
+    testing::internal::CaptureStdout();
+    ShaderReload broken = ReloadLiveShaders();
+    const std::string console = testing::internal::GetCapturedStdout();
+    compilerReport.Take();
+    ASSERT_EQ(broken.Failures.size(), 1u);
+    EXPECT_NE(broken.Failures[0].find("PlainRed.fs"), std::string::npos) << broken.Failures[0];
+    EXPECT_NE(console.find("PlainRed.fs"), std::string::npos) << "and on the console";
+    EXPECT_EQ(Differing(green, SceneFrame()), 0) << "the broken stage changed the picture";
+    ResetSceneGlobals();
+}
+
+TEST(LoadingFrame, SaysWhichSceneLoadsAcrossTheMiddleOfABlackFrame) {
+    glClearColor(0.3f, 0.6f, 0.1f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    DrawLoadingFrame(3);
+    const std::vector<unsigned char> frame = ReadFramePixels();
+    int lit = 0, litOutsideTheMiddle = 0, green = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const unsigned char* p = &frame[(static_cast<size_t>(y) * Width + static_cast<size_t>(x)) * 4];
+            if (p[0] > 128) {
+                ++lit;
+                if (y < Height / 2 - 60 || y > Height / 2 + 60) ++litOutsideTheMiddle;
+            }
+            green += p[0] == 77 && p[1] == 153 && p[2] == 26;
+        }
+    EXPECT_GT(lit, 2000) << "a line of text";
+    EXPECT_EQ(litOutsideTheMiddle, 0);
+    EXPECT_EQ(green, 0) << "the frame is cleared first";
+}
+
+}  // namespace
