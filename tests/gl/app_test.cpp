@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <string>
+#include <vector>
 #include <typeinfo>
 
 #include "GlTestEnvironment.h"
@@ -58,9 +59,23 @@ TEST_F(SceneSwitching, OldSceneLivesUntilTheFrameReleasesIt) {
     EXPECT_EQ(RetiredScene, nullptr);
 }
 
+// Pixels black in `first` that `later` shows lit, as a share of the frame.
+double ShareBlackOnlyIn(const std::vector<unsigned char>& first, const std::vector<unsigned char>& later) {
+    size_t count = 0;
+    for (size_t i = 0; i < first.size(); i += 4)
+        count += (first[i] | first[i + 1] | first[i + 2]) < 8 && (later[i] | later[i + 1] | later[i + 2]) >= 8;
+    return static_cast<double>(count) / static_cast<double>(first.size() / 4);
+}
+
 TEST_F(SceneSwitching, EverySceneIdBuildsItsClassAndBindsItsController) {
     for (const SceneEntry& row : SceneTable()) {
         ChangeScene(row.Id);
+        // The frame of the switch draws the new scene before its first
+        // Update: with its camera matrices already set, it shows what the
+        // next frame shows instead of a black window.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        CurrentScene->Render();
+        const std::vector<unsigned char> first = ReadFramePixels();
         ASSERT_EQ(CurrentSceneId, row.Id);
         // Mangled names hold the class name as written ("11SceneTesting").
         EXPECT_NE(std::string(typeid(*CurrentScene).name()).find(row.ClassName), std::string::npos)
@@ -68,6 +83,7 @@ TEST_F(SceneSwitching, EverySceneIdBuildsItsClassAndBindsItsController) {
         EXPECT_EQ(KeyCallbacks.count(CurrentScene->InputController), 1u) << row.Id;
         EXPECT_NE(SceneTitle(CurrentScene->Labels), "") << row.Id << " has no title at the title position";
         RunFrame();
+        EXPECT_LT(ShareBlackOnlyIn(first, ReadFramePixels()), 0.05) << row.Id << ": the first frame is black";
     }
 }
 
