@@ -2,8 +2,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,20 +12,22 @@
 
 #include "app/Benchmark.h"
 #include "app/CommandLine.h"
+#include "app/DriverPin.h"
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
 #include "app/Overlay.h"
 #include "app/ResourceRoot.h"
 #include "app/Scene.h"
+#include "app/SceneTable.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/Texture.h"
 #include "input/Controller.h"
-#include "scenes/SceneFactory.h"
+#include "input/KeyTable.h"
 
 GLFWwindow* MainWindow = nullptr;
 std::shared_ptr<Scene> CurrentScene;
 std::shared_ptr<Scene> RetiredScene;
-int CurrentSceneId = SceneCount();
+int CurrentSceneId = 0;  // UseSceneTable puts it one past the last id
 
 void ChangeScene(int id) {
     if (id == CurrentSceneId) return;
@@ -65,13 +65,14 @@ void RunFrame() {
 
 namespace {
 
-FrameOverlay Overlay;              // F1
-bool ScreenshotRequested = false;  // F12, taken when the frame is complete
+FrameOverlay Overlay;              // KeyCommand::Overlay
+bool ScreenshotRequested = false;  // KeyCommand::Screenshot, taken when the frame is complete
 
 // The application's own keys, then the scene controllers' dispatcher.
 void OnKeyEvent(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    if (action == GLFW_PRESS && key == GLFW_KEY_F1) Overlay.Toggle();
-    if (action == GLFW_PRESS && key == GLFW_KEY_F12) ScreenshotRequested = true;
+    const KeyBinding* binding = action == GLFW_PRESS ? FindKeyBinding(key) : nullptr;
+    if (binding && binding->Command == KeyCommand::Overlay) Overlay.Toggle();
+    if (binding && binding->Command == KeyCommand::Screenshot) ScreenshotRequested = true;
     DispatchKey(window, key, scancode, action, mods);
 }
 
@@ -117,22 +118,7 @@ void OnGlfwError(int code, const char* description) {
     if (code == GLFW_VERSION_UNAVAILABLE) GlVersionRefused = true;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// glfwTerminate unloads the GL driver (Mesa's DRI driver, "*_dri.so"),
-// whose data still points at two small blocks it allocated. Unloaded, those
-// blocks look leaked, and LeakSanitizer cannot even name the library they
-// came from, so no suppression can single them out. Kept loaded, they stay
-// reachable from the driver's data and are not reported; a leak of the
-// program's own still is.
-int PinIfDriDriver(struct dl_phdr_info* info, size_t, void*) {
-    const std::string name = info->dlpi_name ? info->dlpi_name : "";
-    if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
-        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-#endif
-
-// Start-up failure: report (the designed message first, then the window
+// Start-up failure: report (the fixed message first, then the window
 // library's own causes), wait for a key on the console (end of input counts
 // as one), shut the window library down.
 int FailStartup(const char* message) {
@@ -151,15 +137,14 @@ int FailStartup(const char* message) {
 
 }  // namespace
 
-void KeepGlDriverLoaded() {
-#if defined(__SANITIZE_ADDRESS__)
-    dl_iterate_phdr(PinIfDriDriver, nullptr);
-#endif
+void LeaveScene() {
+    RetiredScene.reset();
+    CurrentScene.reset();
+    CurrentSceneId = SceneCount();
 }
 
 void ReleaseScenesAndCloseWindow() {
-    RetiredScene.reset();
-    CurrentScene.reset();
+    LeaveScene();
     Overlay.Release();
     glfwTerminate();
     MainWindow = nullptr;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/Camera.h"
+#include "core/Camera.h"
 #include "input/Controller.h"
 #include "lighting/LightManager.h"
 #include "mesh/RenderedObject.h"
@@ -63,6 +63,8 @@ public:
     // Clock, camera matrices, controller (digit keys, flying); scenes call this first.
     virtual void Update();
     virtual void Render() = 0;
+    // The scene's own key (Tab): steps a scene with several views to the next; others ignore it.
+    virtual void OnTab() {}
 
     template <typename T, typename... Args>
     std::shared_ptr<T> CreateObject(Args&&... args) {

@@ -5,8 +5,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
 
+#include "core/Object.h"
 #include "gpu/GlState.h"
-#include "mesh/Object.h"
 
 namespace {
 

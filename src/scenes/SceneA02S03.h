@@ -21,6 +21,7 @@ public:
     void Init() override;
     void Update() override;
     void Render() override;
+    void OnTab() override { CycleEffect(); }
     // Steps to the next post-processing effect (Tab). Does nothing when
     // there is no screen quad (the terrain failed to load).
     void CycleEffect();

@@ -51,6 +51,7 @@ public:
     void Init() override;
     void Update() override;
     void Render() override;
+    void OnTab() override { CycleView(); }
     // Steps to the next view (Tab), wrapping after the last.
     void CycleView();
     DeferredView CurrentView() const { return static_cast<DeferredView>(ViewIndex); }
