@@ -2,8 +2,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +12,7 @@
 
 #include "app/Benchmark.h"
 #include "app/CommandLine.h"
+#include "app/DriverPin.h"
 #include "app/FramePasses.h"
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
@@ -21,18 +20,19 @@
 #include "app/Panel.h"
 #include "app/ResourceRoot.h"
 #include "app/Scene.h"
+#include "app/SceneTable.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/PassTimer.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Controller.h"
-#include "scenes/SceneFactory.h"
+#include "input/KeyTable.h"
 #include "text/TextLabel.h"
 
 GLFWwindow* MainWindow = nullptr;
 std::shared_ptr<Scene> CurrentScene;
 std::shared_ptr<Scene> RetiredScene;
-int CurrentSceneId = SceneCount();
+int CurrentSceneId = 0;  // UseSceneTable puts it one past the last id
 
 void (*BeforeSceneInit)(int id) = nullptr;
 
@@ -88,9 +88,10 @@ std::shared_ptr<TextLabel> LoadingLabel;
 
 // The application's own keys, then the panel and the scene controllers' dispatcher.
 void OnKeyEvent(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    if (action == GLFW_PRESS && key == GLFW_KEY_F1) Panel.Toggle(window);
-    if (action == GLFW_PRESS && key == GLFW_KEY_F5) ReloadRequested = true;
-    if (action == GLFW_PRESS && key == GLFW_KEY_F12) ScreenshotRequested = true;
+    const KeyBinding* binding = action == GLFW_PRESS ? FindKeyBinding(key) : nullptr;
+    if (binding && binding->Command == KeyCommand::Panel) Panel.Toggle(window);
+    if (binding && binding->Command == KeyCommand::ReloadShaders) ReloadRequested = true;
+    if (binding && binding->Command == KeyCommand::Screenshot) ScreenshotRequested = true;
     const PanelInputState& state = Panel.InputState();
     if (action == GLFW_PRESS && TogglesPointer(state, key)) Panel.TogglePointer(window);
     const InputRoute route = RouteKey(state, key);
@@ -124,22 +125,25 @@ void ShowLoadingFrame(int id) {
     glfwSwapBuffers(MainWindow);
 }
 
-// The keys that do something in the current scene, for the panel.
-std::vector<std::pair<std::string, std::string>> SceneKeys() {
-    std::vector<std::pair<std::string, std::string>> keys = {
-        {"0-9", "switch scene"},
-        {"W A S D", "fly forward, left, back, right"},
-        {"Q / E", "fly down / up (Left Shift: five times faster)"},
-        {"Mouse", "turn the camera"},
-        {"X", "wireframe"},
-        {"C", Panel.InputState().PointerFree ? "pin the pointer again" : "free the pointer to use the panel"},
-    };
-    if (CurrentSceneId == 4) keys.emplace_back("Tab", "next view of the G-buffer, then deferred lighting");
-    if (CurrentSceneId == 5) keys.emplace_back("Tab", "next post-processing effect");
-    keys.insert(keys.end(), {{"F1", "hide this panel"},
-                             {"F5", "reload the scene's shaders"},
-                             {"F12", "save the frame as a PNG"},
-                             {"Escape", "quit"}});
+// The keys that do something in the current scene, for the panel: the key
+// table's, with Tab only where the scene acts on it.
+std::vector<std::pair<std::string, std::string>> CurrentSceneKeys() {
+    std::vector<std::pair<std::string, std::string>> keys;
+    const std::string tab = CurrentScene->TabAction();
+    for (const KeyBinding& row : KeyTable()) {
+        const std::string name = row.Command == KeyCommand::SwitchScene ? KeyList().front().first : row.Name;
+        if (row.Command == KeyCommand::SceneAction) {
+            if (!tab.empty()) keys.emplace_back(name, tab);
+        } else if (row.Command == KeyCommand::Cursor && Panel.InputState().PointerFree) {
+            keys.emplace_back(name, "pin the pointer again (the panel keeps it free until then)");
+        } else if (row.Command == KeyCommand::Cursor) {
+            keys.emplace_back(name, "free the pointer to click the panel");
+        } else if (row.Command == KeyCommand::Panel) {
+            keys.emplace_back(name, "hide this panel");
+        } else {
+            keys.emplace_back(name, row.Does);
+        }
+    }
     return keys;
 }
 
@@ -166,7 +170,7 @@ void DrawPanel() {
     view.Title = SceneTitle(CurrentScene->Labels);
     if (const SceneEntry* entry = FindScene(CurrentSceneId)) view.Purpose = entry->Purpose;
     view.DrawCalls = DrawCallCount;
-    view.Keys = SceneKeys();
+    view.Keys = CurrentSceneKeys();
     if (CurrentScene->HasSettings()) {
         std::shared_ptr<Scene> scene = CurrentScene;
         view.Settings = [scene] { scene->Settings(); };
@@ -277,22 +281,7 @@ void OnGlfwError(int code, const char* description) {
     if (code == GLFW_VERSION_UNAVAILABLE) GlVersionRefused = true;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// glfwTerminate unloads the GL driver (Mesa's DRI driver, "*_dri.so"),
-// whose data still points at two small blocks it allocated. Unloaded, those
-// blocks look leaked, and LeakSanitizer cannot even name the library they
-// came from, so no suppression can single them out. Kept loaded, they stay
-// reachable from the driver's data and are not reported; a leak of the
-// program's own still is.
-int PinIfDriDriver(struct dl_phdr_info* info, size_t, void*) {
-    const std::string name = info->dlpi_name ? info->dlpi_name : "";
-    if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
-        dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-#endif
-
-// Start-up failure: report (the designed message first, then the window
+// Start-up failure: report (the fixed message first, then the window
 // library's own causes), wait for a key on the console (end of input counts
 // as one), shut the window library down.
 int FailStartup(const char* message) {
@@ -311,15 +300,14 @@ int FailStartup(const char* message) {
 
 }  // namespace
 
-void KeepGlDriverLoaded() {
-#if defined(__SANITIZE_ADDRESS__)
-    dl_iterate_phdr(PinIfDriDriver, nullptr);
-#endif
+void LeaveScene() {
+    RetiredScene.reset();
+    CurrentScene.reset();
+    CurrentSceneId = SceneCount();
 }
 
 void ReleaseScenesAndCloseWindow() {
-    RetiredScene.reset();
-    CurrentScene.reset();
+    LeaveScene();
     Panel.Release();
     PanelTimer.reset();
     LoadingLabel.reset();

@@ -10,7 +10,7 @@ class Scene;
 extern GLFWwindow* MainWindow;
 extern std::shared_ptr<Scene> CurrentScene;
 extern std::shared_ptr<Scene> RetiredScene;  // switched away from, released after the frame's Update
-extern int CurrentSceneId;                   // one past the last id (10) until the first switch
+extern int CurrentSceneId;                   // one past the last id of the scene table until the first switch
 
 // Called by ChangeScene before it builds a scene (the program shows a
 // loading frame there); null when nothing is to happen.
@@ -26,11 +26,10 @@ void DrawLoadingFrame(int id);
 // The previous scene is kept in RetiredScene until the frame loop releases it.
 void ChangeScene(int id);
 
-// In a sanitized build, keeps the loaded GL driver (Mesa's "*_dri.so") in
-// memory past glfwTerminate, so LeakSanitizer still sees the blocks the
-// driver keeps until exit as reachable and can name their library. Call it
-// once the driver is loaded. Does nothing in other builds.
-void KeepGlDriverLoaded();
+// Releases the current and the retired scene; CurrentSceneId is one past the
+// last id again, as before the first switch, so the next ChangeScene builds
+// its scene afresh, the same id included.
+void LeaveScene();
 
 // How the program ends: releases the scenes and the settings panel while the
 // context exists, so their GL objects are deleted, then closes the window

@@ -49,13 +49,10 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
-// Releases the shown scene so the next one is entered from nothing (and the
-// same id can be entered again), and returns the freed memory as a scene
-// switch does.
-void LeaveScene() {
-    RetiredScene.reset();
-    CurrentScene.reset();
-    CurrentSceneId = 10;
+// Leaves the shown scene, so the next one is entered from nothing, and
+// returns the freed memory as a scene switch does.
+void LeaveTimedScene() {
+    LeaveScene();
     glFinish();
     ReturnFreedMemory();
 }
@@ -190,7 +187,7 @@ int RunBenchmark(const CommandLine& line) {
 
     PassTimer passTimer(PassClockFor(context.Renderer));
     std::vector<BenchmarkRow> rows;
-    LeaveScene();
+    LeaveTimedScene();
     for (const int id : line.BenchmarkScenes) {
         if (glfwWindowShouldClose(MainWindow)) break;
         SceneTimings timings;
@@ -225,7 +222,7 @@ int RunBenchmark(const CommandLine& line) {
         }
         passTimer.Finish();
         timings.Passes = MedianPassTimes(passTimer.History());
-        LeaveScene();
+        LeaveTimedScene();
         timings.AfterLeave = ReadMemoryStatus();
         rows.push_back(SummariseScene(timings, emptyFrame));
         std::printf("  scene %d: median %.1f ms\n", id, rows.back().MedianMs);

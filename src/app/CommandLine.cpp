@@ -5,7 +5,8 @@
 #include <optional>
 #include <ostream>
 
-#include "scenes/SceneFactory.h"
+#include "app/SceneTable.h"
+#include "input/KeyTable.h"
 
 namespace {
 
@@ -121,17 +122,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     std::string tour;
     for (const int id : SceneTour()) tour += (tour.empty() ? "" : ",") + std::to_string(id);
-    // The scene keys, runs of consecutive keys written as ranges: "0-9".
-    std::string keyRange;
-    const auto table = SceneTable();
-    for (size_t i = 0; i < table.size();) {
-        size_t last = i;
-        while (last + 1 < table.size() && table[last + 1].Key == table[last].Key + 1) ++last;
-        if (!keyRange.empty()) keyRange += ",";
-        keyRange += static_cast<char>(table[i].Key);
-        if (last > i) keyRange += std::string("-") + static_cast<char>(table[last].Key);
-        i = last + 1;
-    }
+    std::string keys;
+    for (const auto& [key, does] : KeyList())
+        keys += "  " + key + std::string(std::max<size_t>(13, key.size() + 1) - key.size(), ' ') + does + "\n";
     return "Usage: renderdemo [--scene N] [--resources DIR]\n"
            "       renderdemo --benchmark [--frames N] [--scenes 1,4,3] [--csv FILE] [--resources DIR]\n"
            "\n"
@@ -150,17 +143,8 @@ std::string UsageText() {
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"
-           "Keys:\n"
-           "  " +
-           keyRange + std::string(std::max<size_t>(13, keyRange.size() + 1) - keyRange.size(), ' ') +
-           "switch scene\n"
-           "  W/A/S/D/Q/E  fly the camera (Left Shift: five times faster); mouse turns it\n"
-           "  X            toggle wireframe\n"
-           "  C            toggle the cursor\n"
-           "  Tab          next post-processing effect (scene 5), next G-buffer view (scene 4)\n"
-           "  F1           toggle the frame-time overlay\n"
-           "  F12          save the frame as a PNG in screenshots/\n"
-           "  Escape       quit\n";
+           "Keys:\n" +
+           keys;
 }
 
 std::string VersionText() { return std::string("renderdemo ") + Version; }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scenes/SceneFactory.h"
+#include "app/SceneTable.h"
 
 // What the command line asks the program to do.
 enum class CommandAction { Run, Help, Version, Error };

@@ -5,7 +5,7 @@
 
 #include "app/App.h"
 #include "app/FramePasses.h"
-#include "app/Random.h"
+#include "core/Random.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
@@ -24,11 +24,27 @@ void Renderer::Tick() {
     CurrentTime = now;
 }
 
+namespace {
+
+// The scenes' controller as the application runs it: the keys fly the current
+// scene's camera, switch with ChangeScene and send Tab to the current scene,
+// held while its hook runs.
+class SceneController final : public DemoController {
+protected:
+    Camera* FlownCamera() override { return CurrentScene ? CurrentScene->MainCamera.get() : nullptr; }
+    void SwitchScene(int id) override { ChangeScene(id); }
+    void OnSceneAction() override {
+        if (std::shared_ptr<Scene> scene = CurrentScene) scene->OnTab();
+    }
+};
+
+}  // namespace
+
 Scene::Scene() {
     MainCamera = std::make_shared<Camera>();
     MainCamera->Transform->Position = glm::vec3(0.0f, 0.0f, 100.0f);
     SceneRenderer = std::make_shared<Renderer>();
-    InputController = std::make_shared<DemoController>();
+    InputController = std::make_shared<SceneController>();
     Lights = std::make_shared<LightManager>();
 }
 

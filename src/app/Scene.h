@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/Camera.h"
+#include "core/Camera.h"
 #include "input/Controller.h"
 #include "lighting/LightManager.h"
 #include "mesh/RenderedObject.h"
@@ -71,6 +71,10 @@ public:
     // the scene has none, and then the panel says so.
     virtual bool HasSettings() const { return false; }
     virtual void Settings() {}
+    // The scene's own key (Tab): steps a scene with several views to the next; others ignore it.
+    virtual void OnTab() {}
+    // What OnTab does in this scene, as the panel's key list says it; empty when nothing.
+    virtual std::string TabAction() const { return ""; }
 
     template <typename T, typename... Args>
     std::shared_ptr<T> CreateObject(Args&&... args) {

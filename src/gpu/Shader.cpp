@@ -6,8 +6,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
 
+#include "core/Object.h"
 #include "gpu/GlState.h"
-#include "mesh/Object.h"
 
 namespace {
 

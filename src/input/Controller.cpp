@@ -5,11 +5,8 @@
 
 #include <vector>
 
-#include "app/App.h"
-#include "app/Scene.h"
-#include "scenes/SceneA02S03.h"
-#include "scenes/SceneA03S04.h"
-#include "scenes/SceneFactory.h"
+#include "core/Camera.h"
+#include "input/KeyTable.h"
 
 CallbackRegistry<GLFWwindow*, int, int, int, int> KeyCallbacks;
 CallbackRegistry<GLFWwindow*, double, double> CursorPosCallbacks;
@@ -46,7 +43,8 @@ void Controller::OnCursorPos(GLFWwindow*, double, double) {}
 void Controller::OnMouseButton(GLFWwindow*, int, int, int) {}
 void Controller::OnChar(GLFWwindow*, unsigned) {}
 
-void Controller::Bind(GLFWwindow*) {
+void Controller::Bind(GLFWwindow* window) {
+    Window = window;
     // Handlers are keyed by the controller itself and capture it weakly; the
     // dispatcher holds a strong reference while a handler runs.
     std::weak_ptr<Controller> self = weak_from_this();
@@ -74,9 +72,10 @@ glm::vec3 FlyOffset(const FlyKeys& keys, float deltaTime, const glm::vec3& front
 
 int SceneKeyToApply(unsigned heldDigits, unsigned tappedDigits) {
     const unsigned digits = heldDigits | tappedDigits;
-    for (const SceneEntry& scene : SceneTable())
-        if (digits & (1u << scene.Id)) return scene.Id;
-    return -1;
+    int lowest = -1;
+    for (const SceneKey& key : SceneKeys())
+        if (key.Scene < 32 && (digits & (1u << key.Scene)) && (lowest < 0 || key.Scene < lowest)) lowest = key.Scene;
+    return lowest;
 }
 
 void DemoController::Update(float deltaTime) {
@@ -84,53 +83,54 @@ void DemoController::Update(float deltaTime) {
         TappedDigits = 0;
         return;
     }
+    auto held = [this](int key) { return Window && glfwGetKey(Window, key) == GLFW_PRESS; };
     unsigned heldDigits = 0;
-    for (const SceneEntry& scene : SceneTable())
-        if (glfwGetKey(MainWindow, scene.Key) == GLFW_PRESS) heldDigits |= 1u << scene.Id;
+    for (const SceneKey& key : SceneKeys())
+        if (key.Scene < 32 && held(key.Key)) heldDigits |= 1u << key.Scene;
     const int scene = SceneKeyToApply(heldDigits, TappedDigits);
     TappedDigits = 0;
     if (scene >= 0) {
-        ChangeScene(scene);
+        SwitchScene(scene);
         return;
     }
-    auto held = [](int key) { return glfwGetKey(MainWindow, key) == GLFW_PRESS; };
+    Camera* camera = FlownCamera();
+    if (!camera) return;
     const FlyKeys keys{held(GLFW_KEY_W), held(GLFW_KEY_A), held(GLFW_KEY_S),         held(GLFW_KEY_D),
                        held(GLFW_KEY_Q), held(GLFW_KEY_E), held(GLFW_KEY_LEFT_SHIFT)};
-    Camera& camera = *CurrentScene->MainCamera;
-    camera.Transform->Position += FlyOffset(keys, deltaTime, camera.Front, camera.Up);
+    camera->Transform->Position += FlyOffset(keys, deltaTime, camera->Front, camera->Up);
 }
 
 void DemoController::OnKey(GLFWwindow* window, int key, int, int action, int) {
     if (action != GLFW_PRESS) return;
-    for (const SceneEntry& scene : SceneTable())
-        if (key == scene.Key) {
-            TappedDigits |= 1u << scene.Id;
-            return;
-        }
-    switch (key) {
-        case GLFW_KEY_ESCAPE:
+    if (const int scene = SceneOfKey(key); scene >= 0) {
+        if (scene < 32) TappedDigits |= 1u << scene;
+        return;
+    }
+    const KeyBinding* binding = FindKeyBinding(key);
+    if (!binding) return;
+    switch (binding->Command) {
+        case KeyCommand::Quit:
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             break;
-        case GLFW_KEY_X:
+        case KeyCommand::Wireframe:
             Wireframe = !Wireframe;
             glPolygonMode(GL_FRONT_AND_BACK, Wireframe ? GL_LINE : GL_FILL);
             break;
-        case GLFW_KEY_C:
+        case KeyCommand::Cursor:
             CursorVisible = !CursorVisible;
             glfwSetInputMode(window, GLFW_CURSOR, CursorVisible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
             break;
-        case GLFW_KEY_TAB:
-            if (auto scene = std::dynamic_pointer_cast<SceneA02S03>(CurrentScene)) scene->CycleEffect();
-            if (auto scene = std::dynamic_pointer_cast<SceneA03S04>(CurrentScene)) scene->CycleView();
+        case KeyCommand::SceneAction:
+            OnSceneAction();
             break;
-        default:
+        default:  // the application's own keys (F1, F12) and keys read as held
             break;
     }
 }
 
 void DemoController::OnCursorPos(GLFWwindow* window, double x, double y) {
-    if (CurrentScene && CurrentScene->MainCamera)
-        CurrentScene->MainCamera->Rotate(glm::vec2(static_cast<float>(x - 960.0), static_cast<float>(y - 540.0)));
+    if (Camera* camera = FlownCamera())
+        camera->Rotate(glm::vec2(static_cast<float>(x - 960.0), static_cast<float>(y - 540.0)));
     glfwSetCursorPos(window, 960.0, 540.0);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 struct GLFWwindow;
+class Camera;
 
 // Receiver of the window's input events plus a per-frame update.
 class Controller : public std::enable_shared_from_this<Controller> {
@@ -17,12 +18,19 @@ public:
     virtual void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
     virtual void OnChar(GLFWwindow* window, unsigned codepoint);
 
-    // Registers this controller with the four event registries (held weakly).
+    // Registers this controller with the four event registries (held weakly)
+    // and keeps `window` as the one whose keys Update polls.
     void Bind(GLFWwindow* window);
+
+protected:
+    GLFWwindow* Window = nullptr;
 };
 
-// The scenes' controller: digit keys switch scenes, W/A/S/D/Q/E fly the
-// camera, the mouse turns it, X/C/Tab/Escape act on press.
+// The scenes' controller: the scene keys switch scenes, W/A/S/D/Q/E fly the
+// camera, the mouse turns it, X/C/Tab/Escape act on press (see KeyTable).
+// What the keys ask of the application (which camera to fly, a scene switch,
+// the scene's own key) goes through the virtual hooks at the end, which the
+// application overrides; this layer names no scene.
 class DemoController : public Controller {
 public:
     void Update(float deltaTime) override;
@@ -37,6 +45,14 @@ public:
     // is released before Update polls the keys; remembering the press keeps
     // it from being lost on slow frames.
     unsigned TappedDigits = 0;
+
+protected:
+    // The camera the keys fly and the mouse turns; none by default.
+    virtual Camera* FlownCamera() { return nullptr; }
+    // Asks for scene `id`; ignored by default.
+    virtual void SwitchScene(int /*id*/) {}
+    // The current scene's own key (Tab); ignored by default.
+    virtual void OnSceneAction() {}
 };
 
 // Set while another part of the program has the keyboard (a text field of
@@ -45,7 +61,7 @@ inline bool KeyboardTaken = false;
 
 // The scene a frame switches to: the lowest id whose key is either held now or
 // tapped since the last frame (bit i of each mask stands for scene i), or -1.
-// Bits past the last scene of the table are ignored.
+// Bits of scenes that have no key (SceneKeys) are ignored.
 int SceneKeyToApply(unsigned heldDigits, unsigned tappedDigits);
 
 // Registries from a weakly held controller to its handler; entries whose

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "core/Camera.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
-#include "input/Camera.h"
 #include "mesh/AssetCache.h"
 #include "mesh/ClipVolume.h"
 

@@ -1,9 +1,9 @@
 #include "mesh/RenderedObject.h"
 
+#include "core/Camera.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
-#include "input/Camera.h"
 #include "mesh/Shapes.h"
 
 RenderedObject::RenderedObject(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)

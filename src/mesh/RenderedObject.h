@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Object.h"
 #include "mesh/Mesh.h"
-#include "mesh/Object.h"
 
 class Camera;
 class Shader;

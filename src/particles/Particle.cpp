@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/Random.h"
+#include "core/Random.h"
 
 float ParticleStep(float frameTime) {
     if (!(frameTime > 0.0f)) return 0.0f;  // also NaN

@@ -1,10 +1,10 @@
 #include "particles/ParticleSystem.h"
 
-#include "app/Random.h"
+#include "core/Camera.h"
+#include "core/Random.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
-#include "input/Camera.h"
 #include "particles/SpriteDraw.h"
 
 void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float frameTime) {

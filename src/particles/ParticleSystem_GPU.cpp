@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "app/Random.h"
+#include "core/Camera.h"
+#include "core/Random.h"
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
-#include "input/Camera.h"
 #include "particles/SpriteDraw.h"
 
 GpuParticleRecords MakeGpuParticleRecords(const glm::vec3& origin, unsigned count) {

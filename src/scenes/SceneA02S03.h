@@ -22,6 +22,8 @@ public:
     void Update() override;
     void Render() override;
     void PrepareFirstFrame() override;
+    void OnTab() override { CycleEffect(); }
+    std::string TabAction() const override { return "next post-processing effect"; }
     // Steps to the next post-processing effect (Tab). Does nothing when
     // there is no screen quad (the terrain failed to load).
     void CycleEffect();

@@ -51,6 +51,8 @@ public:
     void Init() override;
     void Update() override;
     void Render() override;
+    void OnTab() override { CycleView(); }
+    std::string TabAction() const override { return "next view of the G-buffer, ending with deferred lighting"; }
     // Steps to the next view (Tab), wrapping after the last.
     void CycleView();
     DeferredView CurrentView() const { return static_cast<DeferredView>(ViewIndex); }

@@ -27,7 +27,7 @@ constexpr std::array Table{
     SceneEntry{1, '1', "SceneA03S01", "Shadow mapping: a depth pass from the directional light before the lit pass", Make<SceneA03S01>},
     SceneEntry{2, '2', "SceneA03S02", "CPU particles: fire and snowfall, billboarded by a geometry shader", Make<SceneA03S02>},
     SceneEntry{3, '3', "SceneA03S03", "GPU particles: 1,280,000 particles moved by a compute shader", Make<SceneA03S03>},
-    SceneEntry{4, '4', "SceneA03S04", "Deferred rendering into a G-buffer, with views of its targets", Make<SceneA03S04>},
+    SceneEntry{4, '4', "SceneA03S04", "Deferred rendering into a G-buffer, with views of its targets cycled by Tab", Make<SceneA03S04>},
     SceneEntry{5, '5', "SceneA02S03", "Frame-buffer post-processing with six effects cycled by Tab", Make<SceneA02S03>},
     SceneEntry{6, '6', "SceneA01S01", "Blinn-Phong with rim light and a stencil-buffer outline, scissored", Make<SceneA01S01>},
     SceneEntry{7, '7', "SceneA01S02", "Terrain from a RAW height file, textured by height", Make<SceneA01S02>},
@@ -45,25 +45,13 @@ static_assert(IdsRunFromZero(), "scene table rows must be sorted by id, from 0 w
 static_assert(Table.size() <= 32, "scene keys are kept as bits of one unsigned");
 static_assert(StartSceneId < static_cast<int>(Table.size()));
 
+// Hands the table to the application when the program starts, before the
+// start-up code of every other file, which may already read it.
+struct Registrar {
+    Registrar() { UseSceneTable(Table); }
+};
+__attribute__((init_priority(200))) const Registrar RegisterTable;
+
 }  // namespace
 
-std::span<const SceneEntry> SceneTable() { return Table; }
-
-int SceneCount() { return static_cast<int>(Table.size()); }
-
-const SceneEntry* FindScene(int id) {
-    if (id < 0 || id >= SceneCount()) return nullptr;
-    return &Table[static_cast<size_t>(id)];
-}
-
-std::shared_ptr<Scene> MakeScene(int id) {
-    const SceneEntry* entry = FindScene(id);
-    return entry ? entry->Make() : nullptr;
-}
-
-std::vector<int> SceneTour() {
-    std::vector<int> tour;
-    for (int id = StartSceneId; id < SceneCount(); ++id) tour.push_back(id);
-    for (int id = 0; id < StartSceneId; ++id) tour.push_back(id);
-    return tour;
-}
+std::span<const SceneEntry> DemoScenes() { return Table; }

@@ -1,37 +1,10 @@
 #pragma once
 
-#include <memory>
 #include <span>
-#include <vector>
 
-class Scene;
+#include "app/SceneTable.h"
 
-// One row of the scene table: the id `ChangeScene` takes, the key that asks
-// for it, the class it builds and what the scene shows.
-struct SceneEntry {
-    int Id;
-    int Key;  // GLFW key code; printable keys are their ASCII code ('0' is GLFW_KEY_0)
-    const char* ClassName;
-    const char* Purpose;
-    std::shared_ptr<Scene> (*Make)();
-};
-
-// Every scene, sorted by id; the ids run from 0 without gaps. The range of
-// `ChangeScene`, the scene keys, --scene, the tests and the README's scene
-// list all come from here.
-std::span<const SceneEntry> SceneTable();
-
-// Number of rows, which is one past the last id.
-int SceneCount();
-
-// The row of `id`, or null when no scene has that id.
-const SceneEntry* FindScene(int id);
-
-// A new, not yet initialised scene of the class with this id; null when there is none.
-std::shared_ptr<Scene> MakeScene(int id);
-
-// The scene the program opens on.
-inline constexpr int StartSceneId = 1;
-
-// The order a tour of all scenes takes: the start scene and up, then the lower ids.
-std::vector<int> SceneTour();
+// The demo's scenes, one row each (src/scenes/SceneFactory.cpp). The table is
+// handed to the application when the program starts; everything else reads
+// it through SceneTable().
+std::span<const SceneEntry> DemoScenes();

@@ -8,10 +8,10 @@
 #include <limits>
 #include <utility>
 
+#include "core/Camera.h"
 #include "gpu/Buffers.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/QueueLimit.h"
-#include "input/Camera.h"
 
 std::optional<std::vector<unsigned char>> ReadRawHeights(const std::string& path, std::size_t count) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -202,7 +202,8 @@ glm::vec2 TerrainGridExtent(const HeightMapInfo& info) {
     return {span(info.Columns), span(info.Rows)};
 }
 
-std::vector<unsigned> VisibleChunksNearestFirst(const std::vector<TerrainChunk>& chunks, const glm::mat4& clipFromGrid) {
+std::vector<unsigned> VisibleChunksNearestFirst(const std::vector<TerrainChunk>& chunks,
+                                                const glm::mat4& clipFromGrid) {
     // Clip z + w grows with the distance along the view direction under both
     // perspective and orthographic projections, also for points behind the eye.
     std::vector<std::pair<float, unsigned>> byDepth;
@@ -212,8 +213,7 @@ std::vector<unsigned> VisibleChunksNearestFirst(const std::vector<TerrainChunk>&
         const glm::vec4 centre = clipFromGrid * glm::vec4(0.5f * (chunk.Min + chunk.Max), 1.0f);
         byDepth.emplace_back(centre.z + centre.w, i);
     }
-    std::stable_sort(byDepth.begin(), byDepth.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<unsigned> order;
     order.reserve(byDepth.size());
     for (const auto& entry : byDepth) order.push_back(entry.second);

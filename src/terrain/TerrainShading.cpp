@@ -5,12 +5,12 @@
 #include <glm/glm.hpp>
 #include <iostream>
 
+#include "core/Camera.h"
 #include "gpu/FilledPolygons.h"
 #include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
-#include "input/Camera.h"
 #include "mesh/RenderedObject.h"
 #include "terrain/HeightMap.h"
 

@@ -13,10 +13,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "GlTestEnvironment.h"
+#include "core/Camera.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
-#include "input/Camera.h"
 #include "mesh/AssetCache.h"
 #include "mesh/Model.h"
 

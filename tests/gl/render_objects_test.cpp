@@ -8,11 +8,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GlTestEnvironment.h"
+#include "core/Camera.h"
 #include "gpu/GlName.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
-#include "input/Camera.h"
 #include "mesh/Model.h"
 #include "mesh/RenderedObject.h"
 #include "mesh/Skybox.h"

@@ -3,8 +3,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GlTestEnvironment.h"
+#include "core/Object.h"
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
-#include "mesh/Object.h"
 
 namespace {
 

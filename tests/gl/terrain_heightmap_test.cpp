@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "GlTestEnvironment.h"
+#include "core/Camera.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
-#include "input/Camera.h"
 #include "terrain/HeightMap.h"
 
 namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/App.h"
+#include "app/DriverPin.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "scenes/SceneFactory.h"
@@ -173,11 +174,7 @@ GLint GlInteger(GLenum name) {
     return value;
 }
 
-void ResetSceneGlobals() {
-    RetiredScene.reset();
-    CurrentScene.reset();
-    CurrentSceneId = SceneCount();  // as at start: no scene shown yet
-}
+void ResetSceneGlobals() { LeaveScene(); }
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

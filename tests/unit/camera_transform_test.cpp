@@ -3,8 +3,8 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "input/Camera.h"
-#include "mesh/Object.h"
+#include "core/Camera.h"
+#include "core/Object.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/Random.h"
+#include "core/Random.h"
 #include "particles/Particle.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystem_GPU.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/Random.h"
+#include "core/Random.h"
 
 TEST(ProgramRandom, RepeatsFromStartAndCoversTheFifteenBitRange) {
     ResetRandom();

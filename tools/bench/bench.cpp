@@ -18,8 +18,8 @@
 
 #include "ReferenceNoise.h"
 #include "app/App.h"
+#include "core/Camera.h"
 #include "gpu/Shader.h"
-#include "input/Camera.h"
 #include "scenes/SceneA01S03.h"
 #include "terrain/HeightMap.h"
 #include "terrain/PerlinNoise.h"

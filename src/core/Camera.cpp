@@ -1,4 +1,4 @@
-#include "input/Camera.h"
+#include "core/Camera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "mesh/Object.h"
+#include "core/Object.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "input/Camera.h"
+#include "core/Camera.h"
 
 glm::mat4 TransformState::ComputeModel() const {
     const glm::mat4 identity(1.0f);

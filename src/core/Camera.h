@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "mesh/Object.h"
+#include "core/Object.h"
 
 // Free-fly camera: the eye is Transform->Position, the view follows Front.
 class Camera : public Object {
