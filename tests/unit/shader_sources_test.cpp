@@ -3,8 +3,6 @@
 // from an older source, would be what runs while the source says otherwise.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,12 +39,12 @@ class ExpandedShader : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExpandedShader, IsItsSourceWithThePartsExpanded) {
     const std::string name = GetParam();
-    const fs::path fresh = fs::temp_directory_path() / ("shader_sources_test_" + std::to_string(getpid()) + "_" + name);
+    const TemporaryFolder files("shader-sources");
+    const fs::path fresh = files / name;
     const std::string command = std::string(RENDERDEMO_CMAKE) + " -DSOURCE=shaders/" + name +
                                 " -DOUTPUT=" + fresh.string() + " -P shaders/ExpandShader.cmake";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string expected = ReadText(fresh);
-    fs::remove(fresh);
     EXPECT_EQ(ReadText("Resources/Shaders/" + name), expected)
         << "Resources/Shaders/" << name << " differs from shaders/" << name
         << " expanded: build the 'shaders' target, and make changes in shaders/";
