@@ -1,8 +1,6 @@
 // libFuzzer target: a RAW height file of any content and size through the
 // reader, the scaling and the smoothing pass, and the grid built from it.
 // The first two bytes choose the grid (1 to 64 rows and columns).
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../support/TemporaryFolder.h"
 #include "terrain/HeightMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,12 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t rows = data[0] % 64 + 1;
     const std::uint32_t columns = data[1] % 64 + 1;
 
-    // One scratch file per fuzzing process, removed when it exits.
-    static const struct Scratch {
-        std::string Path = "/tmp/fuzz_heightmap_" + std::to_string(::getpid()) + ".raw";
-        ~Scratch() { std::remove(Path.c_str()); }
-    } scratch;
-    const std::string& path = scratch.Path;
+    // One scratch file per fuzzing process, in a folder removed when it exits.
+    static const TemporaryFolder scratch("fuzz-heightmap");
+    static const std::string path = scratch.File("heights.raw");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data + 2, 1, size - 2, file);

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "TemporaryFolder.h"
 #include "TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -337,9 +338,7 @@ protected:
     static double Slowness() { return Sanitized() ? 4.0 : 1.0; }
 
     void SetUp() override {
-        Root = fs::temp_directory_path() / ("bad_input_" + std::to_string(::getpid()) + "_" + GetParam().Name);
-        fs::remove_all(Root);
-        fs::create_directories(Root);
+        Root = UniqueTemporaryFolder("bad-input-" + std::string(GetParam().Name));
         // A private copy: every file may be damaged. Only the generator's
         // noise map is taken from the generated-files folder.
         const fs::path source = fs::current_path() / "Resources";

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "TemporaryFolder.h"
 #include "TestFiles.h"
 
 // Real key taps (xdotool, through the X server) reach the running program
@@ -21,15 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A working folder whose Resources/ links the repository's, except for the
-// generated maps, which are copied: scene 8 rewrites them and other tests
-// running beside this one read them. The noise map starts flat, so no ridge
-// of a random map stands between a camera and what a tap changes (scene 5's
-// screen quad); scene 8 replaces it with a random one, as it always does.
-fs::path MakeWorkFolder() {
+// Fills the working folder `root`: its Resources/ links the repository's,
+// except for the generated maps, which are copied: scene 8 rewrites them and
+// other tests running beside this one read them. The noise map starts flat,
+// so no ridge of a random map stands between a camera and what a tap changes
+// (scene 5's screen quad); scene 8 replaces it with a random one, as it
+// always does.
+void FillWorkFolder(const fs::path& root) {
     const fs::path repo = fs::current_path() / "Resources";
-    const fs::path root = fs::temp_directory_path() / "renderdemo-keys-e2e";
-    fs::remove_all(root);
     fs::create_directories(root / "Resources/Textures");
     for (const auto& entry : fs::directory_iterator(repo))
         if (entry.path().filename() != "Textures")
@@ -45,7 +45,6 @@ fs::path MakeWorkFolder() {
     }
     std::ofstream(root / "Resources/Textures/Generated/PerlinMap.raw", std::ios::binary | std::ios::trunc)
         << std::string(512 * 512, '\0');
-    return root;
 }
 
 // The window's picture, shrunk to 192 x 108 RGB. A grab can fail while the
@@ -118,10 +117,15 @@ double BlackShare(const std::vector<unsigned char>& rgb) {
     return rgb.empty() ? 1.0 : double(black) / double(rgb.size() / 3);
 }
 
+// The program runs on an X server of the test's own: pictures of its window
+// are grabbed from the screen, where another program's window could cover it.
 class KeyTaps : public ::testing::Test {
 protected:
     void SetUp() override {
-        Work = MakeWorkFolder();
+        ASSERT_FALSE(Display.Name.empty()) << "Xvfb did not start";
+        if (const char* display = std::getenv("DISPLAY")) SharedDisplay = display;
+        setenv("DISPLAY", Display.Name.c_str(), 1);  // for the program and every X tool the test runs
+        FillWorkFolder(Work);
         Log = (Work / "program.log").string();
         const std::string start = "(cd " + Work.string() + " && " + std::string(RENDERDEMO_BINARY) + " > " + Log +
                                   " 2>&1 < /dev/null; echo $? > " + Log + ".rc) &";
@@ -135,7 +139,10 @@ protected:
     void TearDown() override {
         if (!Window.empty() && ExitCode().empty()) Shell("timeout 10 xdotool key --window " + Window + " Escape");
         for (int i = 0; i < 600 && ExitCode().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        fs::remove_all(Work);
+        if (SharedDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", SharedDisplay.c_str(), 1);
     }
 
     std::string ExitCode() const { return Shell("cat " + Log + ".rc 2>/dev/null"); }
@@ -193,7 +200,10 @@ protected:
     double Noise = 0.0;
     double Seen = 0.0;
 
-    fs::path Work;
+    PrivateDisplay Display;
+    std::string SharedDisplay;
+    TemporaryFolder Folder{"keys-e2e"};
+    const fs::path Work = Folder.Path();
     std::string Log, Window;
 };
 
@@ -212,7 +222,9 @@ TEST_F(KeyTaps, EveryShortTapShowsOnScreen) {
         if (key == "x") wireframe = !wireframe;
         Tap(key);
         if (!PictureChanges(before, 60.0)) {
-            const std::string shot = testing::TempDir() + "renderdemo-keys-" + key + ".png";
+            TemporaryFolder failed("keys-" + key);  // kept, for a person to look at
+            failed.Keep();
+            const std::string shot = failed.File("window.png");
             Shell("timeout 20 import -window " + Window + " " + shot);
             ADD_FAILURE() << "tap of " << key << " did not change the picture (at most " << Seen
                           << " of its still part changed, animation alone " << Noise << ", still part "

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "TemporaryFolder.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "text/TextLabel.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Dir = fs::temp_directory_path() / "renderdemo-loader-failures";
+const fs::path Dir = RunFolder().Path();
 
 std::string Write(const std::string& name, const std::string& bytes) {
     fs::create_directories(Dir);

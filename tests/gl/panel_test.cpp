@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
+#include "TemporaryFolder.h"
 #include "app/App.h"
 #include "app/FramePasses.h"
 #include "app/Panel.h"
@@ -163,9 +162,7 @@ TEST(PassTimer, PassesOfAFrameArePositiveAndAddUpToNoMoreThanTheFrame) {
 // its own copy of the shaders, which the test may edit.
 class ShaderWorkspace {
 public:
-    ShaderWorkspace() : Previous(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "renderdemo-reload-XXXXXX").string();
-        Root = mkdtemp(pattern.data());
+    ShaderWorkspace() : Previous(fs::current_path()), Root(Folder.Path()) {
         fs::create_directories(Root / "Resources");
         for (const auto& entry : fs::directory_iterator(Previous / "Resources"))
             if (entry.path().filename() != "Shaders")
@@ -174,8 +171,8 @@ public:
         fs::current_path(Root);
     }
     ~ShaderWorkspace() {
+        ResetSceneGlobals();  // the scene holds files of the folder
         fs::current_path(Previous);
-        fs::remove_all(Root);
     }
     // Replaces `from` with `to` in a shader file of the copy.
     void Edit(const std::string& file, const std::string& from, const std::string& to) {
@@ -188,7 +185,9 @@ public:
         source.replace(at, from.size(), to);
         std::ofstream(path, std::ios::trunc) << source;
     }
-    fs::path Previous, Root;
+    fs::path Previous;
+    TemporaryFolder Folder{"reload"};
+    fs::path Root;
 };
 
 int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "TemporaryFolder.h"
 #include "TestFrame.h"
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
@@ -25,7 +26,7 @@ namespace {
 // A white 16 x 16 sprite, opaque unless `alpha` says otherwise, so drawn
 // particles show as bright pixels.
 std::shared_ptr<Texture> WhiteSprite(unsigned char alpha = 255) {
-    const std::string path = "/tmp/renderdemo-test-white-sprite-" + std::to_string(alpha) + ".png";
+    const std::string path = RunFolder().File("white-sprite-" + std::to_string(alpha) + ".png");
     std::vector<unsigned char> pixels(16 * 16 * 4, 255);
     for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = alpha;
     stbi_write_png(path.c_str(), 16, 16, 4, pixels.data(), 16 * 4);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TemporaryFolder.h"
 #include "scenes/SceneFactory.h"
 
 // Runs the real program as a child process, in cases that end before or at
@@ -33,15 +34,12 @@ std::string ReadFile(const fs::path& path) {
 // prefix for env(1), e.g. "-u DISPLAY" or "DISPLAY=:9"), input at end of file.
 Outcome RunProgram(const std::string& binary, const std::string& args, const fs::path& folder,
                    const std::string& env = "") {
-    const fs::path out = fs::temp_directory_path() / ("program_cli_out_" + std::to_string(::getpid()));
-    const fs::path err = fs::temp_directory_path() / ("program_cli_err_" + std::to_string(::getpid()));
+    const TemporaryFolder files("program-cli-output");
+    const fs::path out = files / "out", err = files / "err";
     const std::string command = "cd '" + folder.string() + "' && env " + env + " timeout 60 '" + binary + "' " + args +
                                 " < /dev/null > '" + out.string() + "' 2> '" + err.string() + "'";
     const int status = std::system(command.c_str());
-    Outcome outcome{ReadFile(out), ReadFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-    fs::remove(out);
-    fs::remove(err);
-    return outcome;
+    return {ReadFile(out), ReadFile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -57,15 +55,8 @@ fs::path RepositoryRoot() { return fs::canonical(fs::path(RENDERDEMO_BINARY).par
 // An empty temporary folder, removed afterwards.
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Folder = fs::temp_directory_path() /
-                 ("program_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(::getpid()));
-        fs::remove_all(Folder);
-        fs::create_directories(Folder);
-    }
-    void TearDown() override { fs::remove_all(Folder); }
-    fs::path Folder;
+    const TemporaryFolder Files{"program-cli"};
+    const fs::path Folder = Files.Path();
 };
 
 struct OptionCase {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "TemporaryFolder.h"
 #include "TestFiles.h"
 
 // Runs the real program as a child process under the suite's X server.
@@ -23,31 +24,39 @@ namespace {
 // The repository root: the parent of the build folder holding the program.
 fs::path RepositoryRoot() { return fs::canonical(fs::path(RENDERDEMO_BINARY).parent_path().parent_path()); }
 
-// One run of the program in the background, from `folder`, with its output
-// and exit code in files; the window is found by its title.
+// A folder of the test's own holding Resources/ as a link to the
+// repository's: a program that takes it as its resource root writes its
+// screenshots there, not into the checkout.
+struct OwnResourceRoot {
+    OwnResourceRoot() { fs::create_directory_symlink(RepositoryRoot() / "Resources", Folder / "Resources"); }
+    TemporaryFolder Folder{"e2e-root"};
+};
+
+// One run of `binary` in the background, from `folder`, on an X server of its
+// own, with its output and exit code in files; the window is found by its title.
 class Child {
 public:
-    Child(const std::string& args, const fs::path& folder)
-        : Log(fs::temp_directory_path() / ("renderdemo-e2e-" + std::to_string(::getpid()) + ".log")) {
-        fs::remove(Rc());
-        const std::string start = "(cd '" + folder.string() + "' && '" + std::string(RENDERDEMO_BINARY) + "' " + args +
-                                  " > '" + Log.string() + "' 2>&1 < /dev/null; echo $? > '" + Rc() + "') &";
-        Started = std::system(start.c_str()) == 0;
+    Child(const std::string& args, const fs::path& folder, const fs::path& binary = RENDERDEMO_BINARY)
+        : Log(Files / "program.log") {
+        const std::string start = "(cd '" + folder.string() + "' && DISPLAY=" + Display.Name + " '" + binary.string() +
+                                  "' " + args + " > '" + Log.string() + "' 2>&1 < /dev/null; echo $? > '" + Rc() +
+                                  "') &";
+        Started = !Display.Name.empty() && std::system(start.c_str()) == 0;
         const std::string window =
-            Shell("timeout 60 xdotool search --sync --name '^Assessment 3 - Quillbrook$' | head -n 1");
+            X("timeout 60 xdotool search --sync --name '^Assessment 3 - Quillbrook$' | head -n 1");
         Window = window.substr(0, window.find('\n'));
     }
     ~Child() {
         if (ExitCode() < -1) Key("Escape");  // still running after a failed check
         WaitForExit();
-        fs::remove(Log);
-        fs::remove(Rc());
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
     bool Ready() const { return Started && !Window.empty(); }
-    void Key(const std::string& keys) const { Shell("xdotool key --delay 0 --window " + Window + " " + keys); }
+    void Key(const std::string& keys) const { X("xdotool key --delay 0 --window " + Window + " " + keys); }
+    // Runs an X tool on the program's display; its standard output.
+    std::string X(const std::string& command) const { return Shell("DISPLAY=" + Display.Name + " " + command); }
     // The program's exit code, -2 while it runs.
     int ExitCode() const {
         const std::string rc = Shell("cat '" + Rc() + "' 2>/dev/null");
@@ -76,6 +85,8 @@ public:
 
 private:
     std::string Rc() const { return Log.string() + ".rc"; }
+    PrivateDisplay Display;
+    TemporaryFolder Files{"e2e"};
     fs::path Log;
     bool Started = false;
 };
@@ -83,7 +94,7 @@ private:
 TEST(Program, OpensItsWindowAndEscapeExitsWithZero) {
     Child child("", RepositoryRoot());
     ASSERT_TRUE(child.Ready()) << "window not found";
-    const std::string geometry = Shell("xdotool getwindowgeometry " + child.Window);
+    const std::string geometry = child.X("xdotool getwindowgeometry " + child.Window);
     EXPECT_NE(geometry.find("1920x1080"), std::string::npos) << geometry;
 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -95,25 +106,26 @@ TEST(Program, OpensItsWindowAndEscapeExitsWithZero) {
 
 // Started from another folder the program finds the resources beside its
 // build folder, says so, and runs without a resource error; F12 writes the
-// frame as a PNG under the root's screenshots/ and prints its path.
+// frame as a PNG under the root's screenshots/ and prints its path. The
+// program is a copy in build/ of a root of the test's own.
 TEST(Program, FromAnotherFolderRunsAndF12SavesTheFrameAsPng) {
-    const fs::path elsewhere = fs::temp_directory_path() / ("renderdemo-e2e-cwd-" + std::to_string(::getpid()));
-    fs::create_directories(elsewhere);
-    Child child("--scene 6", elsewhere);
+    const OwnResourceRoot root;
+    const fs::path top = fs::canonical(root.Folder.Path());
+    fs::create_directories(top / "build");
+    fs::create_directories(top / "elsewhere");
+    fs::copy_file(RENDERDEMO_BINARY, top / "build/renderdemo");
+    Child child("--scene 6", top / "elsewhere", top / "build/renderdemo");
     ASSERT_TRUE(child.Ready()) << "window not found";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     child.Key("F12");
-    const std::string saved = "Screenshot saved: " + (RepositoryRoot() / "screenshots/scene6_").string();
+    const std::string saved = "Screenshot saved: " + (top / "screenshots/scene6_").string();
     std::string out = child.WaitForOutput(saved);
     child.Key("Escape");
     EXPECT_EQ(child.WaitForExit(), 0);
     out = child.Output();
-    fs::remove_all(elsewhere);
 
-    EXPECT_EQ(
-        out.rfind("No Resources/ folder in the working directory; using the one in " + RepositoryRoot().string() + "\n",
-                  0),
-        0u)
+    EXPECT_EQ(out.rfind("No Resources/ folder in the working directory; using the one in " + top.string() + "\n", 0),
+              0u)
         << out;
     for (const char* fault : {"rror", "ailed", "Filed", "laod"})
         EXPECT_EQ(out.find(fault), std::string::npos) << "a resource fault was reported:\n" << out;
@@ -132,16 +144,14 @@ TEST(Program, FromAnotherFolderRunsAndF12SavesTheFrameAsPng) {
     for (int i = 0; i < width * height * 3; i += 97) sum += pixels[i];
     stbi_image_free(pixels);
     EXPECT_GT(sum, 1000) << "the saved frame is not black";
-    fs::remove(path);
-    std::error_code kept;  // the folder stays when it holds other pictures
-    fs::remove(RepositoryRoot() / "screenshots", kept);
 }
 
 // In the slowest scene (a frame takes seconds on a software renderer) F12
 // and Escape arrive together, in one event poll. Escape must end the
 // program before that frame is drawn, so the screenshot is never taken.
 TEST(Program, EscapeInASlowSceneActsBeforeAnotherFrame) {
-    Child child("--scene 3", RepositoryRoot());
+    const OwnResourceRoot root;
+    Child child("--scene 3", root.Folder.Path());
     ASSERT_TRUE(child.Ready()) << "window not found";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto sent = std::chrono::steady_clock::now();
@@ -156,8 +166,8 @@ TEST(Program, EscapeInASlowSceneActsBeforeAnotherFrame) {
 // A one-frame benchmark of one scene: the table on the console and a CSV
 // row per scene, written relative to the folder the program started in.
 TEST(Program, BenchmarkPrintsTheTableAndWritesCsv) {
-    const fs::path folder = fs::temp_directory_path() / ("renderdemo-e2e-bench-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const TemporaryFolder files("e2e-bench");
+    const fs::path& folder = files.Path();
     const std::string output = Shell("cd '" + folder.string() + "' && timeout 300 '" + RENDERDEMO_BINARY +
                                      "' --benchmark --frames 2 --scenes 6 --csv out.csv < /dev/null 2>&1; echo rc=$?");
     std::ifstream csv(folder / "out.csv");
@@ -165,7 +175,6 @@ TEST(Program, BenchmarkPrintsTheTableAndWritesCsv) {
     std::getline(csv, header);
     std::getline(csv, row);
     const bool more = static_cast<bool>(std::getline(csv, extra));
-    fs::remove_all(folder);
 
     EXPECT_NE(output.find("rc=0"), std::string::npos) << output;
     EXPECT_NE(output.find("Renderer: "), std::string::npos) << output;

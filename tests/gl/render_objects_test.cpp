@@ -3,12 +3,14 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GlTestEnvironment.h"
 #include "core/Camera.h"
+#include "TemporaryFolder.h"
 #include "gpu/GlName.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
@@ -23,7 +25,7 @@ const std::string Dir = std::string(TEST_DATA_DIR) + "/shaders/";
 
 // Writes a solid-colour image fixture of `channels` channels (PNG or JPEG by extension).
 std::string SolidImage(const std::string& name, int channels, std::array<unsigned char, 4> rgba, int size = 8) {
-    const std::string path = "/tmp/renderdemo-test-" + name;
+    const std::string path = RunFolder().File(name);
     std::vector<unsigned char> pixels;
     for (int i = 0; i < size * size; ++i)
         for (int c = 0; c < channels; ++c) pixels.push_back(rgba[static_cast<size_t>(c)]);
@@ -84,7 +86,7 @@ TEST(Texture2DLoading, FormatFollowsTheImageChannels) {
 TEST(Texture2DLoading, MissingFileLeavesAnEmptyTextureQuietly) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    Texture2D texture("/tmp/renderdemo-no-such-image.png", 0);
+    Texture2D texture(RunFolder().File("no-such-image.png"), 0);
     EXPECT_EQ(texture.Width, 0);
     EXPECT_EQ(texture.Channels, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr(), "");
@@ -294,8 +296,8 @@ TEST(SkyboxPixels, InsideFacesOnly) {
 // A material without a diffuse map gives the model an empty texture on unit 0,
 // which samples black, instead of whatever the previous object left bound.
 TEST(ModelTexture, MaterialWithoutDiffuseMapDrawsBlackNotTheLastBoundTexture) {
-    const std::string folder = testing::TempDir() + "renderdemo-plain-material/";
-    std::filesystem::create_directories(folder);
+    const TemporaryFolder files("plain-material");
+    const std::string folder = files.Path().string() + "/";
     std::ofstream(folder + "Quad.mtl") << "newmtl Plain\nKd 1 1 1\n";
     std::ofstream(folder + "Quad.obj") << "mtllib Quad.mtl\nusemtl Plain\n"
                                           "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
@@ -319,11 +321,11 @@ TEST(ModelTexture, MaterialWithoutDiffuseMapDrawsBlackNotTheLastBoundTexture) {
     glReadPixels(960, 540, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0)
         << "drawn, and black: " << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]);
-    std::filesystem::remove_all(folder);
 }
 
 // Renders the gun, textured primitives and the sky from the default camera and
-// saves the frame for a person to look at (renderdemo-objects.png in the temp folder).
+// saves the frame for a person to look at, as objects.png in the folder
+// RENDERDEMO_SAVE_FRAMES names, when it names one.
 TEST(SceneObjectsPixels, GunPrimitivesAndSkyFromTheDefaultCamera) {
     auto camera = std::make_shared<Camera>();
     camera->Transform->Position = {0.0f, 0.0f, 100.0f};
@@ -353,7 +355,8 @@ TEST(SceneObjectsPixels, GunPrimitivesAndSkyFromTheDefaultCamera) {
           std::shared_ptr<RenderedObject>(sphere)})
         object->Render();
     const std::vector<unsigned char> frame = ReadFramePixels();
-    SaveFramePng(testing::TempDir() + "renderdemo-objects.png", frame);
+    if (const char* folder = std::getenv("RENDERDEMO_SAVE_FRAMES"))
+        SaveFramePng((std::filesystem::path(folder) / "objects.png").string(), frame);
 
     // Each object changes the picture where it stands (window pixels, origin bottom-left).
     auto changed = [&](int x0, int y0, int x1, int y1) {

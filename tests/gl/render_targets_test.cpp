@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "TemporaryFolder.h"
 #include "TestFrame.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
@@ -219,7 +220,7 @@ layout(location = 2) out vec4 C;
 void main() { A = vec4(1.0, 0.0, 0.0, 1.0); B = vec4(0.0, 2.5, 0.0, 1.0); C = vec4(-1.0, 0.0, 0.25, 1.0); })";
 
 std::string WriteShader(const std::string& name, const char* source) {
-    const std::string path = "/tmp/renderdemo-test-" + name;
+    const std::string path = RunFolder().File(name);
     FILE* file = std::fopen(path.c_str(), "w");
     std::fputs(source, file);
     std::fclose(file);
@@ -346,9 +347,11 @@ TEST(SingleSampleLayerUse, BlendedDrawsShowWhatDrawingStraightInShows) {
                 // Red over everything but behind the grey; green and blue in front, overlapping.
                 DrawTriangle(*shader, {glm::vec3(-1, -1, 0.5), glm::vec3(3, -1, 0.5), glm::vec3(-1, 3, 0.5)},
                              {1.0f, 0.0f, 0.0f, 0.5f});
-                DrawTriangle(*shader, {glm::vec3(-0.8, -0.8, -0.5), glm::vec3(0.9, -0.6, -0.5), glm::vec3(0.1, 0.9, -0.5)},
+                DrawTriangle(*shader,
+                             {glm::vec3(-0.8, -0.8, -0.5), glm::vec3(0.9, -0.6, -0.5), glm::vec3(0.1, 0.9, -0.5)},
                              {0.0f, 1.0f, 0.0f, 0.3f});
-                DrawTriangle(*shader, {glm::vec3(-0.2, -0.9, -0.2), glm::vec3(0.8, 0.7, -0.2), glm::vec3(-0.9, 0.5, -0.2)},
+                DrawTriangle(*shader,
+                             {glm::vec3(-0.2, -0.9, -0.2), glm::vec3(0.8, 0.7, -0.2), glm::vec3(-0.9, 0.5, -0.2)},
                              {0.0f, 0.0f, 1.0f, 0.7f});
             };
             if (throughLayer) {

@@ -33,7 +33,6 @@ constexpr int LabelRows = 100;
 // the guns that rises through dirt to snow on steep, stony flanks: every
 // ground the terrain shader blends, seen from above.
 std::string HillyTerrain() {
-    const std::string path = "/tmp/renderdemo-test-deferred-hills.raw";
     std::vector<unsigned char> samples(512 * 512);
     for (int row = 0; row < 512; ++row)
         for (int column = 0; column < 512; ++column) {
@@ -45,7 +44,7 @@ std::string HillyTerrain() {
             samples[static_cast<size_t>(row) * 512 + static_cast<size_t>(column)] =
                 static_cast<unsigned char>(std::lround(90.0 + swell + ridge));
         }
-    return WriteHeightFile(path, samples);
+    return WriteHeightFile(RunFolder().File("deferred-hills.raw"), samples);
 }
 
 using Frame = std::vector<unsigned char>;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "GlTestEnvironment.h"
@@ -17,12 +16,8 @@
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
-#include "scenes/SceneA01S02.h"
-#include "scenes/SceneA02S03.h"
 #include "scenes/SceneA03S01.h"
-#include "scenes/SceneA03S04.h"
 #include "terrain/HeightMap.h"
-#include "terrain/PerlinNoise.h"
 #include "terrain/TerrainShading.h"
 
 namespace {
@@ -44,16 +39,6 @@ double Brightness(const std::vector<unsigned char>& frame, glm::ivec2 pixel) {
         for (int x = pixel.x - 2; x <= pixel.x + 2; ++x)
             for (int c = 0; c < 3; ++c) sum += frame[4 * (static_cast<size_t>(y) * 1920 + x) + c];
     return sum / 75.0;
-}
-
-// Mean of R, G and B over the middle third of the frame.
-double MiddleBrightness(const std::vector<unsigned char>& frame) {
-    double sum = 0.0;
-    size_t count = 0;
-    for (int y = 360; y < 720; y += 4)
-        for (int x = 640; x < 1280; x += 4, ++count)
-            for (int c = 0; c < 3; ++c) sum += frame[4 * (static_cast<size_t>(y) * 1920 + x) + c];
-    return sum / (3.0 * static_cast<double>(count));
 }
 
 bool OnScreen(glm::ivec2 pixel) { return pixel.x >= 2 && pixel.y >= 2 && pixel.x < 1918 && pixel.y < 1078; }
@@ -172,7 +157,7 @@ TEST(TerrainSelfShadow, RidgeShadowsTheGroundOnItsFarSideFromTheLight) {
     for (size_t row = 0; row < 512; ++row)
         for (size_t column = 305; column <= 315; ++column) samples[row * 512 + column] = 130;
 
-    auto scene = BuildScene<SceneA03S01>(WriteHeightFile("/tmp/renderdemo-shadow-test-ridge.raw", samples));
+    auto scene = BuildScene<SceneA03S01>(WriteHeightFile(RunFolder().File("shadow-ridge.raw"), samples));
     scene->Gun->Transform->Scale = glm::vec3(0.0f);  // only the terrain casts
     const glm::vec3 eye(-100.0f, 250.0f, 250.0f);
     scene->MainCamera->Transform->Position = eye;
@@ -191,184 +176,6 @@ TEST(TerrainSelfShadow, RidgeShadowsTheGroundOnItsFarSideFromTheLight) {
     EXPECT_LT(behind, 0.6 * ground(100.0f)) << "the ground on the light's side is lit";
     ResetSceneGlobals();
 }
-
-// ---- Terrains shaded deferred show the picture of the forward pass ----
-
-// Hills from the noise generator, seen from a scene's start pose, with the
-// clock fixed: the deferred picture matches the forward one to within a few
-// levels. It differs a little along the terrain's own edges, where the
-// forward pass blends the window's samples and works out the ground
-// textures' mip levels within each triangle, and the deferred pass has one
-// surface sample per pixel and works the levels out across neighbouring
-// pixels. In the frame-buffer scene (which draws its terrain forward) the
-// terrain is shaded twice a frame, the first time into the scene's
-// off-screen target, which its screen quad shows.
-struct DeferredCase {
-    const char* Name;
-    std::shared_ptr<Scene> (*Build)(const std::string& terrainFile);
-};
-void PrintTo(const DeferredCase& c, std::ostream* os) { *os << c.Name; }
-
-class DeferredTerrain : public ::testing::TestWithParam<DeferredCase> {};
-
-TEST_P(DeferredTerrain, ShowsWhatTheForwardPassShows) {
-    static const std::string hills =
-        WriteHeightFile("/tmp/renderdemo-shadow-test-hills.raw", PerlinNoise{57}.Generate());
-    std::shared_ptr<Scene> scene = GetParam().Build(hills);
-    ASSERT_NE(scene->TerrainShading, nullptr);
-    glfwSetTime(0.5);
-    scene->Update();
-
-    auto frameWith = [&](bool deferred) {
-        scene->DeferredTerrain = deferred;
-        RenderFrame(*scene);
-        return ReadFramePixels();
-    };
-    const std::vector<unsigned char> forward = frameWith(false);
-    const std::vector<unsigned char> deferred = frameWith(true);
-    ExpectBackOnTheWindow("after the deferred frame");
-    size_t close = 0, far = 0;
-    for (size_t i = 0; i < forward.size(); i += 4) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(forward[i + c] - deferred[i + c]));
-        close += worst <= 3;
-        far += worst > 10;
-    }
-    const size_t pixels = forward.size() / 4;
-    EXPECT_GT(close, pixels * 99 / 100) << "pixels within 3/255 of the forward picture";
-    EXPECT_LT(far, pixels / 1000) << "pixels more than 10/255 off (edges)";
-
-    // In wireframe both show the terrain's edges, not the shading pass's quad.
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    auto drawn = [](const std::vector<unsigned char>& frame) {
-        size_t count = 0;
-        for (size_t i = 0; i < frame.size(); i += 4) count += frame[i] + frame[i + 1] + frame[i + 2] > 30;
-        return count;
-    };
-    const size_t forwardEdges = drawn(frameWith(false)), deferredEdges = drawn(frameWith(true));
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    EXPECT_GT(forwardEdges, pixels / 20);
-    EXPECT_GT(deferredEdges, forwardEdges / 2);
-    EXPECT_EQ(GlInteger(GL_POLYGON_MODE), GL_FILL);
-    ResetSceneGlobals();
-}
-
-std::shared_ptr<Scene> BuildShadowScene(const std::string& terrainFile) { return BuildScene<SceneA03S01>(terrainFile); }
-
-std::shared_ptr<Scene> BuildFrameBufferScene(const std::string& terrainFile) {
-    auto scene = BuildScene<SceneA02S03>(terrainFile);
-    scene->ShadeTerrainDeferred(scene->Terrain);
-    return scene;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scenes, DeferredTerrain,
-                         ::testing::Values(DeferredCase{"ShadowScene", &BuildShadowScene},
-                                           DeferredCase{"FrameBufferScene", &BuildFrameBufferScene}),
-                         [](const ::testing::TestParamInfo<DeferredCase>& row) { return std::string(row.param.Name); });
-
-// ---- Scene 7 draws the same terrain shader without a shadow term ----
-
-TEST(ShadowTermElsewhere, TerrainSceneIgnoresEvenAnOccludingShadowMap) {
-    ResetSceneGlobals();
-    glfwSetTime(0.0);
-    ChangeScene(7);
-    auto scene = std::dynamic_pointer_cast<SceneA01S02>(CurrentScene);
-    ASSERT_NE(scene, nullptr);
-    // Look down on the middle of the terrain, which then fills the frame centre.
-    const glm::vec3 eye(0.0f, 300.0f, 300.0f);
-    scene->MainCamera->Transform->Position = eye;
-    scene->MainCamera->Front = glm::normalize(glm::vec3(0.0f, -100.0f, 0.0f) - eye);
-    glfwSetTime(0.5);
-    scene->Update();
-    RenderFrame(*scene);
-    const std::vector<unsigned char> plain = ReadFramePixels();
-    EXPECT_EQ(UniformInt(*scene->TerrainShader, "ShadowsEnabled"), 0);
-
-    // A shadow map at depth 0 everywhere would shadow every fragment it covers,
-    // given a light matrix that puts the terrain inside it.
-    ShadowMap occluder;
-    occluder.Bind();
-    glClearDepth(0.0);
-    occluder.Clear();
-    glClearDepth(1.0);
-    occluder.Unbind();
-    occluder.TargetTexture->Bind(SceneA03S01::ShadowMapUnit);
-    glActiveTexture(GL_TEXTURE0);
-    scene->TerrainShader->Use();
-    scene->TerrainShader->SetMat4("LightSpaceMatrix", glm::ortho(-300.0f, 300.0f, -300.0f, 300.0f, -300.0f, 300.0f));
-    glUseProgram(0);
-    RenderFrame(*scene);
-    const std::vector<unsigned char> withMap = ReadFramePixels();
-    EXPECT_TRUE(plain == withMap) << "no shadow term: the picture is unchanged";
-
-    // The comparison sees a shadow term when there is one: switched on, the ground darkens.
-    scene->TerrainShader->Use();
-    scene->TerrainShader->SetInt("ShadowsEnabled", 1);
-    glUseProgram(0);
-    RenderFrame(*scene);
-    const std::vector<unsigned char> shadowed = ReadFramePixels();
-    EXPECT_LT(MiddleBrightness(shadowed), 0.8 * MiddleBrightness(plain));
-
-    occluder.TargetTexture->Bind(SceneA03S01::ShadowMapUnit);
-    occluder.TargetTexture->Unbind();
-    glActiveTexture(GL_TEXTURE0);
-    ResetSceneGlobals();
-}
-
-// ---- Start cameras of the scenes on the generated terrain clear its surface ----
-
-// Every camera a scene starts with over its terrain.
-template <typename T>
-std::vector<std::shared_ptr<Camera>> StartCameras(const T& scene) {
-    if constexpr (std::is_same_v<T, SceneA02S03>)
-        return {scene.MainCamera, scene.ScreenCamera};
-    else
-        return {scene.MainCamera};
-}
-
-template <typename T>
-std::vector<glm::vec3> StartPositions(const std::string& terrainFile) {
-    auto scene = BuildScene<T>(terrainFile);
-    std::vector<glm::vec3> positions;
-    for (const auto& camera : StartCameras(*scene)) positions.push_back(camera->Transform->Position);
-    ResetSceneGlobals();
-    return positions;
-}
-
-struct LiftCase {
-    std::string Name;
-    std::vector<glm::vec3> (*Designed)(const std::string&);
-};
-void PrintTo(const LiftCase& c, std::ostream* os) { *os << c.Name; }
-
-class StartCameraLift : public ::testing::TestWithParam<LiftCase> {
-protected:
-    void TearDown() override { ResetSceneGlobals(); }
-};
-
-TEST_P(StartCameraLift, BuriedCamerasRiseClearOfTheSurfaceAndCamerasInClearAirStay) {
-    // Without terrain nothing is lifted: the designed start.
-    const std::vector<glm::vec3> designed = GetParam().Designed(MissingTerrain);
-
-    // Every sample 255: the surface stands at 255 x 5 - 500 - 200 = 575, above every designed start.
-    const std::vector<glm::vec3> lifted = GetParam().Designed(UniformTerrain(255));
-    ASSERT_EQ(lifted.size(), designed.size());
-    for (size_t k = 0; k < designed.size(); ++k) {
-        EXPECT_LT(designed[k].y, 575.0f) << "camera " << k << " starts buried";
-        EXPECT_FLOAT_EQ(lifted[k].y, 575.0f + CameraTerrainClearance) << "camera " << k;
-        EXPECT_EQ(glm::vec2(lifted[k].x, lifted[k].z), glm::vec2(designed[k].x, designed[k].z))
-            << "camera " << k << " moves straight up";
-    }
-
-    // Every sample 0: the surface lies at -700, far below; the designed start stands.
-    EXPECT_EQ(GetParam().Designed(UniformTerrain(0)), designed);
-}
-
-INSTANTIATE_TEST_SUITE_P(GeneratedTerrainScenes, StartCameraLift,
-                         ::testing::Values(LiftCase{"ShadowScene", &StartPositions<SceneA03S01>},
-                                           LiftCase{"DeferredScene", &StartPositions<SceneA03S04>},
-                                           LiftCase{"PostProcessSceneBothCameras", &StartPositions<SceneA02S03>}),
-                         [](const ::testing::TestParamInfo<LiftCase>& row) { return row.param.Name; });
 
 // ---- What the scene builds, its passes, and what it releases ----
 

@@ -6,6 +6,7 @@
 
 #include "GlTestEnvironment.h"
 #include "core/Camera.h"
+#include "TemporaryFolder.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string WriteRaw(const std::string& name, const std::vector<unsigned char>& bytes) {
-    const fs::path path = fs::temp_directory_path() / ("terrain_heightmap_" + name + ".raw");
+    const fs::path path = RunFolder() / (name + ".raw");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
@@ -112,8 +113,7 @@ TEST_F(HeightMapTest, FailedLoadsReportAndKeepTheCurrentMesh) {
         HeightMapInfo Info;
         std::string Message;
     };
-    const std::string missing = (fs::temp_directory_path() / "terrain_heightmap_missing.raw").string();
-    fs::remove(missing);
+    const std::string missing = RunFolder().File("missing.raw");
     const std::string present = WriteRaw("present", std::vector<unsigned char>(9, 1));
     const Case cases[] = {
         {Info(missing, 3, 3), "ERROR: Height map failed to load: " + missing + "\n"},

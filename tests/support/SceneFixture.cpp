@@ -11,7 +11,7 @@ std::string WriteHeightFile(const std::string& path, const std::vector<unsigned 
 }
 
 std::string UniformTerrain(unsigned char value) {
-    return WriteHeightFile("/tmp/renderdemo-test-terrain-" + std::to_string(value) + ".raw",
+    return WriteHeightFile(RunFolder().File("terrain-" + std::to_string(value) + ".raw"),
                            std::vector<unsigned char>(512 * 512, value));
 }
 

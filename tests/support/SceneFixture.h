@@ -12,17 +12,19 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "TemporaryFolder.h"
 #include "app/App.h"
 #include "app/Scene.h"
 
 // A height file that does not exist: the scenes then keep an empty terrain.
-inline const std::string MissingTerrain = "/tmp/renderdemo-test-no-such-terrain.raw";
+inline const std::string MissingTerrain = RunFolder().File("no-such-terrain.raw");
 
 // Writes `samples` (one byte each, row by row) to the height file at `path`; returns `path`.
 std::string WriteHeightFile(const std::string& path, const std::vector<unsigned char>& samples);
 
-// A 512 x 512 height file with every sample `value` (world height value x 5 -
-// 500 before a scene moves its terrain); written once per call.
+// A 512 x 512 height file in the run's folder with every sample `value`
+// (world height value x 5 - 500 before a scene moves its terrain); written
+// once per call.
 std::string UniformTerrain(unsigned char value);
 
 // Makes the scene current and runs its Init, as ChangeScene does, with the

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -36,3 +41,47 @@ inline std::string PngHeaderBytes(unsigned width, unsigned height, char colourTy
     bytes += std::string(64, '\0');
     return bytes;
 }
+
+// An X server of the test's own (Xvfb with one 1920 x 1080 screen) for the
+// programs a test starts, so neither their windows nor the pictures grabbed
+// of them mix with another test run's on a shared display. Stopped when the
+// object goes; Name is ":N", or empty when the server did not start.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        // Made before fork: the child only execs.
+        const std::string fd = std::to_string(ready[1]);
+        const char* args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              "1920x1080x24", "-nolisten",  "tcp",      nullptr};
+        Pid = fork();
+        if (Pid == 0) {
+            close(ready[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execvp("Xvfb", const_cast<char* const*>(args));
+            _exit(127);
+        }
+        close(ready[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (Pid > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (!number.empty()) Name = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (Pid <= 0) return;
+        kill(Pid, SIGTERM);
+        waitpid(Pid, nullptr, 0);
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    std::string Name;
+
+private:
+    pid_t Pid = -1;
+};

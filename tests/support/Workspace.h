@@ -4,28 +4,30 @@
 #include <string>
 
 #include "GlTestEnvironment.h"
+#include "TemporaryFolder.h"
 
-// A temporary folder of the given name, empty apart from Resources/Textures,
-// that becomes the working directory once the derived workspace has filled
-// it (Enter). On leaving it releases the scenes (they may hold files of the
-// workspace), restores the previous working directory and removes the folder.
+// A temporary folder of its own (labelled `name`), empty apart from
+// Resources/Textures, that becomes the working directory once the derived
+// workspace has filled it (Enter). On leaving it releases the scenes (they
+// may hold files of the workspace), restores the previous working directory,
+// and then the folder is removed.
 struct TemporaryWorkingDirectory {
     explicit TemporaryWorkingDirectory(const std::string& name)
-        : Previous(std::filesystem::current_path()), Root(std::filesystem::temp_directory_path() / name) {
-        std::filesystem::remove_all(Root);
+        : Previous(std::filesystem::current_path()), Folder(name), Root(Folder.Path()) {
         std::filesystem::create_directories(Root / "Resources/Textures");
     }
     ~TemporaryWorkingDirectory() {
         ResetSceneGlobals();
         std::filesystem::current_path(Previous);
-        std::filesystem::remove_all(Root);
     }
     TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
     TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
 
     void Enter() const { std::filesystem::current_path(Root); }
 
-    std::filesystem::path Previous, Root;
+    std::filesystem::path Previous;
+    TemporaryFolder Folder;
+    std::filesystem::path Root;
 };
 
 // A workspace whose Resources/ links the real shader, texture, font and sky

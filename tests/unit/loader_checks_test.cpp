@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/TemporaryFolder.h"
 #include "../support/TestFiles.h"
 #include "gpu/Texture.h"
 #include "mesh/Model.h"
@@ -125,19 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Images : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() / "loader_checks_images";
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
     std::string PngHeader(const std::string& name, unsigned width, unsigned height) {
         const std::string bytes = PngHeaderBytes(width, height, 2);
         const fs::path path = Dir / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
-    fs::path Dir;
+    const TemporaryFolder Folder{"loader-checks"};
+    const fs::path Dir = Folder.Path();
 };
 
 TEST_F(Images, SizesBeyondTheBoundsAreRefusedBeforeDecoding) {
@@ -182,11 +178,9 @@ TEST_F(Images, EmptyAndMissingFilesAreUnreadable) {
 }
 
 TEST(RawHeights, AFolderIsAFailureNotAFlatMap) {
-    const fs::path dir = fs::temp_directory_path() / "raw_heights_folder";
-    fs::remove_all(dir);
+    const TemporaryFolder dir("raw-heights");
     fs::create_directories(dir / "Heightmap.raw");
     EXPECT_EQ(ReadRawHeights((dir / "Heightmap.raw").string(), 16), std::nullopt);
-    fs::remove_all(dir);
 }
 
 TEST(Glyphs, OnlyANonEmptyPrintableGlyphCountsAsVisible) {

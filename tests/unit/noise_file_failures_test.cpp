@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "../support/TemporaryFolder.h"
 #include "terrain/FileManager.h"
 
 namespace fs = std::filesystem;
@@ -63,8 +64,6 @@ class NoiseFileFailures : public ::testing::TestWithParam<WriteFailure> {
 protected:
     void SetUp() override {
         Previous = fs::current_path();
-        Root = fs::temp_directory_path() / ("noise_file_failures_" + GetParam().Name);
-        fs::remove_all(Root);
         fs::create_directories(Root / "Resources/Textures");
         fs::current_path(Root);
     }
@@ -73,9 +72,10 @@ protected:
         std::error_code ignored;
         fs::permissions(Folder, fs::perms::owner_all, ignored);
         fs::current_path(Previous);
-        fs::remove_all(Root);
     }
-    fs::path Previous, Root;
+    const TemporaryFolder Files{"noise-file-failures"};
+    const fs::path Root = Files.Path();
+    fs::path Previous;
 };
 
 // Writes both files in a child process (the file-size limit must not touch
@@ -173,9 +173,8 @@ INSTANTIATE_TEST_SUITE_P(NoiseScene, NoiseFileFailures, ::testing::ValuesIn(Fail
                          [](const ::testing::TestParamInfo<WriteFailure>& row) { return row.param.Name; });
 
 TEST(ReplaceFile, ReplacesTheWholeFileAndLeavesNoTemporaryName) {
-    const fs::path dir = fs::temp_directory_path() / "replace_file_test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const TemporaryFolder files("replace-file");
+    const fs::path& dir = files.Path();
     const fs::path path = dir / "map.raw";
     std::ofstream(path, std::ios::binary) << std::string(1000, 'a');
     const std::string fresh = "new contents";
@@ -183,7 +182,6 @@ TEST(ReplaceFile, ReplacesTheWholeFileAndLeavesNoTemporaryName) {
               std::nullopt);
     EXPECT_EQ(ReadAll(path), fresh);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    fs::remove_all(dir);
 }
 
 }  // namespace

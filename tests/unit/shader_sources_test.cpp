@@ -3,8 +3,6 @@
 // from an older source, would be what runs while the source says otherwise.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,12 +39,12 @@ class ExpandedShader : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExpandedShader, IsItsSourceWithThePartsExpanded) {
     const std::string name = GetParam();
-    const fs::path fresh = fs::temp_directory_path() / ("shader_sources_test_" + std::to_string(getpid()) + "_" + name);
+    const TemporaryFolder files("shader-sources");
+    const fs::path fresh = files / name;
     const std::string command = std::string(RENDERDEMO_CMAKE) + " -DSOURCE=shaders/" + name +
                                 " -DOUTPUT=" + fresh.string() + " -P shaders/ExpandShader.cmake";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string expected = ReadText(fresh);
-    fs::remove(fresh);
     EXPECT_EQ(ReadText("Resources/Shaders/" + name), expected)
         << "Resources/Shaders/" << name << " differs from shaders/" << name
         << " expanded: build the 'shaders' target, and make changes in shaders/";
@@ -58,15 +58,18 @@ INSTANTIATE_TEST_SUITE_P(Shaders, ExpandedShader, ::testing::ValuesIn(ShaderSour
 });
 
 // The sky fades to the same colour as the lit objects' fog and haze, so the
-// horizon and the far ground meet; Skybox.fs keeps its own copy of it.
-TEST(FogColour, SkyMatchesTheSharedLighting) {
-    const auto fogLine = [](const std::string& text) {
-        const size_t at = text.find("const vec3 FogColor");
-        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
-    };
-    const std::string shared = fogLine(ReadText("shaders/Lighting.glsl"));
-    ASSERT_FALSE(shared.empty());
-    EXPECT_EQ(fogLine(ReadText("Resources/Shaders/Skybox.fs")), shared);
+// horizon and the far ground meet: one part defines it, and the sky and the
+// lit shaders include that part instead of a copy of their own.
+TEST(FogColour, OnePartDefinesItForTheSkyAndTheLitShaders) {
+    const std::string definition = "const vec3 FogColor";
+    std::vector<std::string> defining;
+    for (const auto& entry : fs::directory_iterator("shaders"))
+        if (ReadText(entry.path()).find(definition) != std::string::npos)
+            defining.push_back(entry.path().filename().string());
+    EXPECT_EQ(defining, std::vector<std::string>{"Fog.glsl"});
+    for (const char* user :
+         {"Skybox.fs", "3DLight_BlinnPhongRim.fs", "DeferredLighting.fs", "Terrain.fs", "TerrainShading.fs"})
+        EXPECT_NE(ReadText(fs::path("shaders") / user).find("#include \"Fog.glsl\""), std::string::npos) << user;
 }
 
 }  // namespace

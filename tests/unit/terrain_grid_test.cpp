@@ -5,6 +5,7 @@
 #include <fstream>
 #include <glm/glm.hpp>
 
+#include "../support/TemporaryFolder.h"
 #include "terrain/HeightMap.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +33,8 @@ glm::vec3 NormalOf(const std::vector<float>& vertices, size_t k) {
 // --- RAW reading ---
 
 TEST(ReadRawHeights, ShortFilesReadZerosAndExtraBytesAreIgnored) {
-    const fs::path path = fs::temp_directory_path() / "terrain_grid_read.raw";
+    const TemporaryFolder files("terrain-grid");
+    const fs::path path = files / "read.raw";
     struct Case {
         std::string Content;
         size_t Count;
