@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "GlTestEnvironment.h"
+#include "TemporaryFolder.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
@@ -26,11 +25,10 @@ namespace {
 
 // A folder with a one-triangle OBJ, its material file and the material's
 // 4 x 4 diffuse map, removed again after each test.
-class AssetCacheTest : public ::testing::Test {
+class SharedAssets : public ::testing::Test {
 protected:
     void SetUp() override {
-        Folder = (fs::temp_directory_path() / ("renderdemo-cache-" + std::to_string(::getpid()))).string() + "/";
-        fs::create_directories(Folder);
+        Folder = Files.Path().string() + "/";
         std::ofstream(Folder + "Tri.obj") << "mtllib Tri.mtl\nusemtl skin\n"
                                              "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\n"
                                              "f 1/1/1 2/2/1 3/3/1\n";
@@ -38,8 +36,6 @@ protected:
         WriteImage("skin.png");
         WriteImage("other.png");
     }
-    void TearDown() override { fs::remove_all(Folder); }
-
     void WriteImage(const std::string& name) const {
         const std::vector<unsigned char> pixels(4 * 4 * 3, 200);
         stbi_write_png((Folder + name).c_str(), 4, 4, 3, pixels.data(), 4 * 3);
@@ -56,10 +52,11 @@ protected:
         return mesh && mesh->Vertices ? mesh->Vertices->Id : 0;
     }
 
+    TemporaryFolder Files{"asset-cache"};
     std::string Folder;
 };
 
-TEST_F(AssetCacheTest, TwoModelsOfOneFileShareTextureAndMesh) {
+TEST_F(SharedAssets, TwoModelsOfOneFileShareTextureAndMesh) {
     const std::size_t models = AssetCache::LiveModels(), textures = AssetCache::LiveTextures();
     const auto a = MakeModel();
     const auto b = MakeModel();
@@ -74,7 +71,7 @@ TEST_F(AssetCacheTest, TwoModelsOfOneFileShareTextureAndMesh) {
     EXPECT_EQ(AssetCache::LiveTextures(), textures + 1);
 }
 
-TEST_F(AssetCacheTest, SharedObjectsAreDeletedWithTheLastUserOnly) {
+TEST_F(SharedAssets, SharedObjectsAreDeletedWithTheLastUserOnly) {
     auto a = MakeModel();
     auto b = MakeModel();
     const GLuint texture = a->Textures[0]->Id;
@@ -87,7 +84,7 @@ TEST_F(AssetCacheTest, SharedObjectsAreDeletedWithTheLastUserOnly) {
     EXPECT_FALSE(glIsBuffer(buffer));
 }
 
-TEST_F(AssetCacheTest, ModelBuiltAfterTheLastUserLeftLoadsAfresh) {
+TEST_F(SharedAssets, ModelBuiltAfterTheLastUserLeftLoadsAfresh) {
     const std::size_t models = AssetCache::LiveModels();
     MakeModel().reset();
     EXPECT_EQ(AssetCache::LiveModels(), models);
@@ -97,7 +94,7 @@ TEST_F(AssetCacheTest, ModelBuiltAfterTheLastUserLeftLoadsAfresh) {
     EXPECT_EQ(AssetCache::LiveModels(), models + 1);
 }
 
-TEST_F(AssetCacheTest, TextureThatFailedToLoadIsNotShared) {
+TEST_F(SharedAssets, TextureThatFailedToLoadIsNotShared) {
     const std::string path = Folder + "late.png";
     const auto missingA = AssetCache::Texture(path, 0);
     const auto missingB = AssetCache::Texture(path, 0);
@@ -109,7 +106,7 @@ TEST_F(AssetCacheTest, TextureThatFailedToLoadIsNotShared) {
     EXPECT_EQ(AssetCache::Texture(path, 0), loaded);
 }
 
-TEST_F(AssetCacheTest, DifferentPathsAreDifferentTextures) {
+TEST_F(SharedAssets, DifferentPathsAreDifferentTextures) {
     const auto skin = AssetCache::Texture(Folder + "skin.png", 0);
     const auto other = AssetCache::Texture(Folder + "other.png", 0);
     EXPECT_NE(skin, other);
@@ -118,7 +115,7 @@ TEST_F(AssetCacheTest, DifferentPathsAreDifferentTextures) {
 
 // A texture leaves the unit it was asked for active, whether it was loaded
 // now or shared from an earlier load.
-class AssetCacheUnit : public AssetCacheTest, public ::testing::WithParamInterface<unsigned> {};
+class AssetCacheUnit : public SharedAssets, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(AssetCacheUnit, RequestedUnitIsActiveAfterLoadAndAfterSharing) {
     const unsigned unit = GetParam();
@@ -146,7 +143,7 @@ struct CullCase {
     int Draws;
 };
 
-class ModelCulling : public AssetCacheTest, public ::testing::WithParamInterface<CullCase> {};
+class ModelCulling : public SharedAssets, public ::testing::WithParamInterface<CullCase> {};
 
 TEST_P(ModelCulling, DrawsOnlyWhatThePassCanSee) {
     const glm::mat4 light = glm::ortho(-2.0f, 2.0f, -2.0f, 2.0f, 0.1f, 10.0f) *

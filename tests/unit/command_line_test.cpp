@@ -23,9 +23,9 @@ struct ParseCase {
     std::string ErrorPart = "";  // text the one-line error must contain
 };
 
-class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
+class CommandLineParsing : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseCommandLineTest, GivesTheActionAndSettings) {
+TEST_P(CommandLineParsing, GivesTheActionAndSettings) {
     const ParseCase& c = GetParam();
     const CommandLine line = ParseCommandLine(c.Args);
     ASSERT_EQ(line.Action, c.Action) << line.Error;
@@ -105,7 +105,7 @@ const ParseCase Cases[] = {
     {"FaultBeforeHelp", {"--bogus", "--help"}, A::Error, 1, "", false, 10, {}, "", "'--bogus'"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Argv, ParseCommandLineTest, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Argv, CommandLineParsing, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<ParseCase>& row) { return std::string(row.param.Name); });
 
 // What each action prints, where, and the exit code the program returns.
@@ -117,9 +117,9 @@ struct ReportCase {
     std::string ErrPart;  // expected on standard error ("" = nothing printed there)
 };
 
-class ReportCommandLineTest : public ::testing::TestWithParam<ReportCase> {};
+class CommandLineReports : public ::testing::TestWithParam<ReportCase> {};
 
-TEST_P(ReportCommandLineTest, PrintsToTheRightStreamAndGivesTheExitCode) {
+TEST_P(CommandLineReports, PrintsToTheRightStreamAndGivesTheExitCode) {
     const ReportCase& c = GetParam();
     std::ostringstream out, err;
     EXPECT_EQ(ReportCommandLine(ParseCommandLine(c.Args), out, err), c.ExitCode);
@@ -146,7 +146,7 @@ const ReportCase Reports[] = {
      "renderdemo: --scene expects a scene id 0-" + std::to_string(SceneCount() - 1) + ", got 'x'\nUsage:"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Actions, ReportCommandLineTest, ::testing::ValuesIn(Reports),
+INSTANTIATE_TEST_SUITE_P(Actions, CommandLineReports, ::testing::ValuesIn(Reports),
                          [](const ::testing::TestParamInfo<ReportCase>& row) { return std::string(row.param.Name); });
 
 }  // namespace

@@ -16,9 +16,9 @@ struct PercentileCase {
     double Expected;
 };
 
-class PercentileTest : public ::testing::TestWithParam<PercentileCase> {};
+class PercentileRanks : public ::testing::TestWithParam<PercentileCase> {};
 
-TEST_P(PercentileTest, InterpolatesBetweenTheNearestRanksOfTheSortedValues) {
+TEST_P(PercentileRanks, InterpolatesBetweenTheNearestRanksOfTheSortedValues) {
     const PercentileCase& c = GetParam();
     EXPECT_NEAR(Percentile(c.Values, c.P), c.Expected, 1e-9);
 }
@@ -36,7 +36,7 @@ const PercentileCase Percentiles[] = {
     {"BelowZeroClamps", {1.0, 2.0}, -5.0, 1.0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Values, PercentileTest, ::testing::ValuesIn(Percentiles),
+INSTANTIATE_TEST_SUITE_P(Values, PercentileRanks, ::testing::ValuesIn(Percentiles),
                          [](const ::testing::TestParamInfo<PercentileCase>& row) {
                              return std::string(row.param.Name);
                          });
@@ -87,9 +87,9 @@ struct RendererCase {
     bool Software;
 };
 
-class SoftwareRendererNoteTest : public ::testing::TestWithParam<RendererCase> {};
+class SoftwareRendererNotes : public ::testing::TestWithParam<RendererCase> {};
 
-TEST_P(SoftwareRendererNoteTest, OneLineOnlyForSoftwareRasterisers) {
+TEST_P(SoftwareRendererNotes, OneLineOnlyForSoftwareRasterisers) {
     const RendererCase& c = GetParam();
     const std::string note = SoftwareRendererNote(c.Renderer);
     if (!c.Software) {
@@ -109,7 +109,7 @@ const RendererCase Renderers[] = {
     {"Empty", "", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Renderers, SoftwareRendererNoteTest, ::testing::ValuesIn(Renderers),
+INSTANTIATE_TEST_SUITE_P(Renderers, SoftwareRendererNotes, ::testing::ValuesIn(Renderers),
                          [](const ::testing::TestParamInfo<RendererCase>& row) { return std::string(row.param.Name); });
 
 TEST(ScreenshotFileName, NamesSceneAndLocalTimeToTheMillisecond) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../support/TemporaryFolder.h"
 #include "terrain/FileManager.h"
 
 namespace fs = std::filesystem;
@@ -18,20 +19,13 @@ std::vector<unsigned char> ReadAll(const fs::path& path) {
 
 // Runs each test in a fresh working directory; with `withFolder` it holds the
 // generated-files folder the writers expect.
-class FileManagerTest : public ::testing::Test {
+class NoiseFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         Previous = fs::current_path();
-        Root = fs::temp_directory_path() /
-               ("filemanager_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Root);
-        fs::create_directories(Root);
-        fs::current_path(Root);
+        fs::current_path(Folder.Path());
     }
-    void TearDown() override {
-        fs::current_path(Previous);
-        fs::remove_all(Root);
-    }
+    void TearDown() override { fs::current_path(Previous); }
     void MakeFolder() { fs::create_directories("Resources/Textures/Generated"); }
 
     // Row r holds value r / 2: brightness grows from the top row down.
@@ -41,11 +35,12 @@ protected:
         return map;
     }
 
-    fs::path Previous, Root;
+    const TemporaryFolder Folder{"noise-files"};
+    fs::path Previous;
     FileManager Files;
 };
 
-TEST_F(FileManagerTest, RawHoldsExactlyTheFirstMapBytesAndReplacesAnOlderFile) {
+TEST_F(NoiseFiles, RawHoldsExactlyTheFirstMapBytesAndReplacesAnOlderFile) {
     MakeFolder();
     const fs::path path = "Resources/Textures/Generated/PerlinMap.raw";
     std::ofstream(path, std::ios::binary) << std::string(300000, 'x');  // longer leftover file
@@ -60,7 +55,7 @@ TEST_F(FileManagerTest, RawHoldsExactlyTheFirstMapBytesAndReplacesAnOlderFile) {
     EXPECT_TRUE(std::equal(written.begin(), written.end(), map.begin()));
 }
 
-TEST_F(FileManagerTest, JpegIsOneChannel512SquareWithRowZeroAtTheTop) {
+TEST_F(NoiseFiles, JpegIsOneChannel512SquareWithRowZeroAtTheTop) {
     MakeFolder();
     const std::vector<unsigned char> map = RowRamp();
     Files.WriteJpg("-1234", map);
@@ -80,7 +75,7 @@ TEST_F(FileManagerTest, JpegIsOneChannel512SquareWithRowZeroAtTheTop) {
     stbi_image_free(pixels);
 }
 
-TEST_F(FileManagerTest, MissingFolderIsReportedWithPathAndReasonAndNotCreated) {
+TEST_F(NoiseFiles, MissingFolderIsReportedWithPathAndReasonAndNotCreated) {
     fs::create_directories("Resources/Textures");  // but no Generated/
     testing::internal::CaptureStdout();
     EXPECT_FALSE(Files.WriteRaw("PerlinMap", RowRamp()));
@@ -92,7 +87,7 @@ TEST_F(FileManagerTest, MissingFolderIsReportedWithPathAndReasonAndNotCreated) {
     EXPECT_TRUE(fs::is_empty("Resources/Textures"));
 }
 
-TEST_F(FileManagerTest, ShortMapIsPaddedWithZeros) {
+TEST_F(NoiseFiles, ShortMapIsPaddedWithZeros) {
     MakeFolder();
     Files.WriteRaw("Short", std::vector<unsigned char>(10, 7));
     const std::vector<unsigned char> written = ReadAll("Resources/Textures/Generated/Short.raw");

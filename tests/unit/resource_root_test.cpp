@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TemporaryFolder.h"
 #include "app/ResourceRoot.h"
 
 namespace fs = std::filesystem;
@@ -20,9 +21,9 @@ struct CandidateCase {
     std::vector<std::string> Expected;
 };
 
-class ResourceRootCandidatesTest : public ::testing::TestWithParam<CandidateCase> {};
+class ResourceRootSearch : public ::testing::TestWithParam<CandidateCase> {};
 
-TEST_P(ResourceRootCandidatesTest, ListsTheFoldersInSearchOrder) {
+TEST_P(ResourceRootSearch, ListsTheFoldersInSearchOrder) {
     const CandidateCase& c = GetParam();
     std::vector<std::string> got;
     for (const fs::path& p : ResourceRootCandidates("/work/here", c.Executable, c.Option)) got.push_back(p.string());
@@ -37,33 +38,31 @@ const CandidateCase Candidates[] = {
     {"OptionRelativeToWorkingDir", "/repo/build/renderdemo", "..", {"/work/here/.."}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Search, ResourceRootCandidatesTest, ::testing::ValuesIn(Candidates),
+INSTANTIATE_TEST_SUITE_P(Search, ResourceRootSearch, ::testing::ValuesIn(Candidates),
                          [](const ::testing::TestParamInfo<CandidateCase>& row) {
                              return std::string(row.param.Name);
                          });
 
 // A tree with Resources/ only in some folders, and a file named Resources in another.
-class FirstResourceRootTest : public ::testing::Test {
+class ResourceRootChoice : public ::testing::Test {
 protected:
     void SetUp() override {
-        Base = fs::temp_directory_path() / ("resource_root_test_" + std::to_string(::getpid()));
-        fs::remove_all(Base);
         fs::create_directories(Base / "none");
         fs::create_directories(Base / "file");
         std::ofstream(Base / "file/Resources") << "not a folder";
         fs::create_directories(Base / "repo/Resources");
         fs::create_directories(Base / "other/Resources");
     }
-    void TearDown() override { fs::remove_all(Base); }
-    fs::path Base;
+    const TemporaryFolder Folder{"resource-root"};
+    const fs::path Base = Folder.Path();
 };
 
-TEST_F(FirstResourceRootTest, TakesTheFirstFolderHoldingAResourcesFolder) {
+TEST_F(ResourceRootChoice, TakesTheFirstFolderHoldingAResourcesFolder) {
     EXPECT_EQ(FirstResourceRoot({Base / "none", Base / "file", Base / "repo", Base / "other"}), Base / "repo");
     EXPECT_EQ(FirstResourceRoot({Base / "other", Base / "repo"}), Base / "other");
 }
 
-TEST_F(FirstResourceRootTest, NoneWhenNoCandidateHoldsAResourcesFolder) {
+TEST_F(ResourceRootChoice, NoneWhenNoCandidateHoldsAResourcesFolder) {
     EXPECT_EQ(FirstResourceRoot({Base / "none", Base / "file", Base / "missing"}), std::nullopt);
     EXPECT_EQ(FirstResourceRoot({}), std::nullopt);
 }
