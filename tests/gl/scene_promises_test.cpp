@@ -10,7 +10,6 @@
 #include <GLFW/glfw3.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -19,12 +18,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
+#include "TemporaryFolder.h"
 #include "app/App.h"
 #include "app/Random.h"
 #include "app/Scene.h"
@@ -127,8 +129,8 @@ class FixedResources : public ::testing::Environment {
 public:
     void SetUp() override {
         Previous = fs::current_path();
-        Root = fs::temp_directory_path() / ("renderdemo-scene-promises-" + std::to_string(getpid()));
-        fs::remove_all(Root);
+        Folder = std::make_unique<TemporaryFolder>("scene-promises");
+        Root = Folder->Path();
         const fs::path real = Previous / "Resources";
         fs::create_directories(Root / "Resources/Textures/Generated");
         for (const auto& entry : fs::directory_iterator(real))
@@ -145,9 +147,10 @@ public:
     void TearDown() override {
         ResetSceneGlobals();
         fs::current_path(Previous);
-        fs::remove_all(Root);
+        Folder.reset();
     }
     fs::path Previous, Root;
+    std::unique_ptr<TemporaryFolder> Folder;
 };
 
 ::testing::Environment* const InFixedResources = ::testing::AddGlobalTestEnvironment(new FixedResources);
@@ -232,7 +235,14 @@ const SceneInfo Scenes[] = {
     {9, "FogAnd3DTextures"},
 };
 
-const SceneInfo& InfoOf(int id) { return Scenes[id]; }
+// The row of scene `id`; a row named "NoRow" when Scenes lacks one (which
+// ScenePromiseTable reports).
+const SceneInfo& InfoOf(int id) {
+    for (const SceneInfo& info : Scenes)
+        if (info.Id == id) return info;
+    static const SceneInfo none{-1, "NoRow"};
+    return none;
+}
 
 // Thumbnails of the start views seen in this run, by scene id.
 std::map<int, std::vector<unsigned char>> Thumbnails;
@@ -749,6 +759,20 @@ TEST_P(ScenePromise, ShowsItsTechnique) {
 INSTANTIATE_TEST_SUITE_P(Scenes, ScenePromise, ::testing::ValuesIn(Promises),
                          [](const auto& row) { return RowName(row.param.Id); });
 
+// A scene added to the scene table without its rows here would have no
+// promise and no reference picture checked, and nothing else would notice.
+TEST(ScenePromiseTable, HasOneRowOfEachKindForEverySceneOfTheSceneTable) {
+    for (const SceneEntry& entry : SceneTable()) {
+        const auto hasId = [&](const auto& row) { return row.Id == entry.Id; };
+        EXPECT_EQ(std::count_if(std::begin(Scenes), std::end(Scenes), hasId), 1)
+            << entry.ClassName << " (scene " << entry.Id << ") needs one row in Scenes";
+        EXPECT_EQ(std::count_if(std::begin(Promises), std::end(Promises), hasId), 1)
+            << entry.ClassName << " (scene " << entry.Id << ") needs one row in Promises";
+    }
+    for (const SceneInfo& info : Scenes) EXPECT_NE(FindScene(info.Id), nullptr) << "no scene " << info.Id;
+    for (const Promise& promise : Promises) EXPECT_NE(FindScene(promise.Id), nullptr) << "no scene " << promise.Id;
+}
+
 }  // namespace
 
 // ---- Reference images ----
@@ -795,7 +819,10 @@ TEST_P(SceneReference, StartViewMatchesItsReferenceImage) {
     }
     const double fraction = static_cast<double>(over) / (ThumbWidth * ThumbHeight);
     if (fraction > AllowedOverTolerance) {
-        const fs::path saved = fs::temp_directory_path() / ("renderdemo-scene" + std::to_string(id) + "-actual.png");
+        // Kept for a person to compare with the reference.
+        TemporaryFolder failed("scene" + std::to_string(id) + "-actual");
+        failed.Keep();
+        const fs::path saved = failed / "actual.png";
         stbi_write_png(saved.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3);
         ADD_FAILURE() << fraction * 100.0 << "% of the pixels differ by more than " << PixelTolerance << " (worst "
                       << worst << ") from " << reference << "; this run's picture is " << saved
