@@ -12,6 +12,7 @@ uniform int enableFog;
 
 out vec4 FragColor;
 
+#include "Fog.glsl"
 #include "Lighting.glsl"
 
 #include "Shadow.glsl"

@@ -13,6 +13,7 @@ uniform sampler2D ImageTexture1;  // G-buffer world normal (xyz), material (w)
 uniform sampler2D ImageTexture2;  // G-buffer base colour (rgb), specular weight (a)
 uniform sampler2D ImageTexture3;  // G-buffer depth
 
+#include "Fog.glsl"
 #include "Lighting.glsl"
 
 #include "GBufferMaterials.glsl"

@@ -33,8 +33,7 @@ const vec3 TerrainGroundFill = vec3(0.12, 0.11, 0.10);
 
 const vec3 RimColor = vec3(0.55, 0.65, 0.8);
 
-// Fog and haze fade to the colour of the sky's horizon.
-const vec3 FogColor = vec3(0.62, 0.67, 0.72);
+// Fog and haze fade to FogColor (Fog.glsl, included before this part).
 const float ModelFogDensity = 0.0035;     // the models' fog, where a scene turns it on
 const float TerrainHazeDensity = 0.0007;  // the terrain's haze, always on
 

@@ -14,6 +14,7 @@ out vec4 FragColor;
 
 #include "TerrainGround.glsl"
 
+#include "Fog.glsl"
 #include "Lighting.glsl"
 
 #include "Shadow.glsl"

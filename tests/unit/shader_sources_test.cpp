@@ -58,15 +58,18 @@ INSTANTIATE_TEST_SUITE_P(Shaders, ExpandedShader, ::testing::ValuesIn(ShaderSour
 });
 
 // The sky fades to the same colour as the lit objects' fog and haze, so the
-// horizon and the far ground meet; Skybox.fs keeps its own copy of it.
-TEST(FogColour, SkyMatchesTheSharedLighting) {
-    const auto fogLine = [](const std::string& text) {
-        const size_t at = text.find("const vec3 FogColor");
-        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
-    };
-    const std::string shared = fogLine(ReadText("shaders/Lighting.glsl"));
-    ASSERT_FALSE(shared.empty());
-    EXPECT_EQ(fogLine(ReadText("Resources/Shaders/Skybox.fs")), shared);
+// horizon and the far ground meet: one part defines it, and the sky and the
+// lit shaders include that part instead of a copy of their own.
+TEST(FogColour, OnePartDefinesItForTheSkyAndTheLitShaders) {
+    const std::string definition = "const vec3 FogColor";
+    std::vector<std::string> defining;
+    for (const auto& entry : fs::directory_iterator("shaders"))
+        if (ReadText(entry.path()).find(definition) != std::string::npos)
+            defining.push_back(entry.path().filename().string());
+    EXPECT_EQ(defining, std::vector<std::string>{"Fog.glsl"});
+    for (const char* user :
+         {"Skybox.fs", "3DLight_BlinnPhongRim.fs", "DeferredLighting.fs", "Terrain.fs", "TerrainShading.fs"})
+        EXPECT_NE(ReadText(fs::path("shaders") / user).find("#include \"Fog.glsl\""), std::string::npos) << user;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ uniform int enableFog;
 
 out vec4 FragColor;
 
-const vec3 FogColor = vec3(0.62, 0.67, 0.72);
+#include "Fog.glsl"
 
 void main() {
     vec3 direction = normalize(Direction);
