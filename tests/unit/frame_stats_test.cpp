@@ -16,9 +16,9 @@ struct PercentileCase {
     double Expected;
 };
 
-class Percentiles : public ::testing::TestWithParam<PercentileCase> {};
+class PercentileRanks : public ::testing::TestWithParam<PercentileCase> {};
 
-TEST_P(Percentiles, InterpolatesBetweenTheNearestRanksOfTheSortedValues) {
+TEST_P(PercentileRanks, InterpolatesBetweenTheNearestRanksOfTheSortedValues) {
     const PercentileCase& c = GetParam();
     EXPECT_NEAR(Percentile(c.Values, c.P), c.Expected, 1e-9);
 }
@@ -36,7 +36,7 @@ const PercentileCase Percentiles[] = {
     {"BelowZeroClamps", {1.0, 2.0}, -5.0, 1.0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Values, Percentiles, ::testing::ValuesIn(Percentiles),
+INSTANTIATE_TEST_SUITE_P(Values, PercentileRanks, ::testing::ValuesIn(Percentiles),
                          [](const ::testing::TestParamInfo<PercentileCase>& row) {
                              return std::string(row.param.Name);
                          });
