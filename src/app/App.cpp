@@ -95,7 +95,9 @@ void OnKeyEvent(GLFWwindow* window, int key, int scancode, int action, int mods)
     const PanelInputState& state = Panel.InputState();
     if (action == GLFW_PRESS && TogglesPointer(state, key)) Panel.TogglePointer(window);
     const InputRoute route = RouteKey(state, key);
-    if (route.Panel) Panel.ForwardKey(window, key, scancode, action, mods);
+    // Releases reach the panel library too, so it never keeps a key held that
+    // was let go while the panel was hidden.
+    if (route.Panel || action == GLFW_RELEASE) Panel.ForwardKey(window, key, scancode, action, mods);
     // A release always reaches the scene, so no key stays held down there.
     if (route.Scene || action == GLFW_RELEASE) DispatchKey(window, key, scancode, action, mods);
     KeyboardTaken = !SceneKeysLive(Panel.InputState());
@@ -219,6 +221,12 @@ void TakeScreenshot() {
 
 }  // namespace
 
+void DrawPanelIfShown() {
+    if (!Panel.IsShown()) return;
+    MarkPass("panel");
+    DrawPanel();
+}
+
 void DrawLoadingFrame(int id) {
     const SceneEntry* entry = FindScene(id);
     if (!entry) return;
@@ -248,8 +256,7 @@ void RunFrameLoop(void (*pollEvents)()) {
         const int shownScene = CurrentSceneId;
         BeginTimedFrame();
         RunFrame();
-        MarkPass("panel");
-        DrawPanel();
+        DrawPanelIfShown();
         if (ScreenshotRequested) TakeScreenshot();
         MarkPass("present");
         glfwSwapBuffers(MainWindow);
@@ -349,6 +356,7 @@ int RunApplication(const CommandLine& commandLine) {
     glfwSetMouseButtonCallback(MainWindow, OnMouseButtonEvent);
     glfwSetCursorPosCallback(MainWindow, OnCursorPosEvent);
 
+    if (line.ShowPanel) Panel.Toggle(MainWindow);
     int exitCode = 0;
     if (line.Benchmark) {
         exitCode = RunBenchmark(line);

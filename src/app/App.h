@@ -16,6 +16,9 @@ extern int CurrentSceneId;                   // one past the last id of the scen
 // loading frame there); null when nothing is to happen.
 extern void (*BeforeSceneInit)(int id);
 
+// Draws the settings panel over the frame when it is shown (F1, --panel).
+void DrawPanelIfShown();
+
 // Clears the bound frame buffer and writes "Loading scene N: <what the
 // scene shows>..." across the middle of it (the frame the program shows
 // while a scene loads); nothing for an id the table does not have.

@@ -63,6 +63,7 @@ std::pair<double, double> TimedFrame(double time) {
     const Clock::time_point start = Clock::now();
     glfwSetTime(time);
     RunFrame();
+    DrawPanelIfShown();  // --panel: the frame as the user sees it with the panel open
     const double cpu = Since(start);
     MarkPass("present");
     glfwSwapBuffers(MainWindow);

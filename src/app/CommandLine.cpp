@@ -90,6 +90,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.ResourcesDir = *value;
         } else if (option == "--benchmark") {
             line.Benchmark = true;
+        } else if (option == "--panel") {
+            line.ShowPanel = true;
         } else if (option == "--frames") {
             const std::optional<int> frames = ParseInt(*value, 1, MaxBenchmarkFrames);
             if (!frames)
@@ -125,8 +127,8 @@ std::string UsageText() {
     std::string keys;
     for (const auto& [key, does] : KeyList())
         keys += "  " + key + std::string(std::max<size_t>(13, key.size() + 1) - key.size(), ' ') + does + "\n";
-    return "Usage: renderdemo [--scene N] [--resources DIR]\n"
-           "       renderdemo --benchmark [--frames N] [--scenes 1,4,3] [--csv FILE] [--resources DIR]\n"
+    return "Usage: renderdemo [--scene N] [--panel] [--resources DIR]\n"
+           "       renderdemo --benchmark [--frames N] [--scenes 1,4,3] [--csv FILE] [--panel] [--resources DIR]\n"
            "\n"
            "Options:\n"
            "  --scene N        start in scene N (" +
@@ -134,6 +136,7 @@ std::string UsageText() {
            ")\n"
            "  --resources DIR  folder that holds Resources/ (default: the working directory,\n"
            "                   then the executable's folder and its parent)\n"
+           "  --panel          show the settings panel from the start (F1 hides it)\n"
            "  --benchmark      time every scene in the window, print a table and write CSV\n"
            "  --frames N       timed frames per scene (default 10)\n"
            "  --scenes LIST    scenes to time, in order (default " +

@@ -19,6 +19,7 @@ struct CommandLine {
     int BenchmarkFrames = 10;                        // --frames N (timed frames per scene)
     std::vector<int> BenchmarkScenes = SceneTour();  // --scenes 1,4,3
     std::string CsvPath = "benchmark.csv";           // --csv FILE
+    bool ShowPanel = false;                          // --panel: the settings panel shown from the start
     std::string Error;                               // one line, set when Action is Error
 };
 

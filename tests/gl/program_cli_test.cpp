@@ -83,7 +83,7 @@ TEST_P(CommandLineExit, PrintsAndExitsBeforeTheWindow) {
 }
 
 const OptionCase Options[] = {
-    {"Help", "--help", 0, "Usage: renderdemo [--scene N] [--resources DIR]"},
+    {"Help", "--help", 0, "Usage: renderdemo [--scene N] [--panel] [--resources DIR]"},
     {"Version", "--version", 0, "renderdemo 1.0.0"},
     {"UnknownOption", "--fullscreen", 2, "renderdemo: unknown option '--fullscreen'"},
     {"SceneOutOfRange", "--scene 12", 2,

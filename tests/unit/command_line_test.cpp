@@ -149,4 +149,16 @@ const ReportCase Reports[] = {
 INSTANTIATE_TEST_SUITE_P(Actions, CommandLineReports, ::testing::ValuesIn(Reports),
                          [](const ::testing::TestParamInfo<ReportCase>& row) { return std::string(row.param.Name); });
 
+TEST(CommandLine, PanelShowsTheSettingsPanelFromTheStartWithOrWithoutTheBenchmark) {
+    EXPECT_FALSE(ParseCommandLine({}).ShowPanel) << "hidden unless asked for";
+    EXPECT_TRUE(ParseCommandLine({"--panel"}).ShowPanel);
+    const CommandLine timed = ParseCommandLine({"--benchmark", "--panel", "--scenes", "3"});
+    EXPECT_EQ(timed.Action, CommandAction::Run);
+    EXPECT_TRUE(timed.ShowPanel);
+    EXPECT_TRUE(timed.Benchmark);
+    const CommandLine valued = ParseCommandLine({"--panel=yes"});
+    EXPECT_EQ(valued.Action, CommandAction::Error);
+    EXPECT_NE(valued.Error.find("takes no value"), std::string::npos) << valued.Error;
+}
+
 }  // namespace
