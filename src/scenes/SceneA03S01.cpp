@@ -1,11 +1,11 @@
 #include "scenes/SceneA03S01.h"
 
-#include <GL/glew.h>
-
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
+#include "gpu/StateGuards.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "terrain/HeightMap.h"
@@ -96,12 +96,12 @@ void SceneA03S01::Render() {
     Shadows->Bind();
     Shadows->Clear();
     ShadowShader->Use();
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(DepthSlopeBias, DepthUnitsBias);
-    for (const auto& object : Objects)
-        if (object != Sky) object->RenderShadow(*ShadowShader, LightSpaceMatrix);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glUseProgram(0);
+    {
+        const PolygonOffset bias(DepthSlopeBias, DepthUnitsBias);
+        for (const auto& object : Objects)
+            if (object != Sky) object->RenderShadow(*ShadowShader, LightSpaceMatrix);
+    }
+    GlState::UseProgram(0);
     Shadows->Unbind();
 
     // Lit pass: the lit shaders compare each fragment's light-space depth with the map.
@@ -113,13 +113,13 @@ void SceneA03S01::Render() {
         shader->SetInt("ShadowMap", static_cast<int>(ShadowMapUnit));
         shader->SetMat4("LightSpaceMatrix", LightSpaceMatrix);
     }
-    glUseProgram(0);
+    GlState::UseProgram(0);
     Shadows->TargetTexture->Bind(ShadowMapUnit);
     RenderObjects(MainCamera);
     // Release the shadow map's unit (Unbind acts on the active unit) and go back to unit 0.
-    glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
+    GlState::ActiveTexture(ShadowMapUnit);
     Shadows->TargetTexture->Unbind();
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
 
     RenderLabels();
 }

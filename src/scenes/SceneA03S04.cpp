@@ -1,9 +1,9 @@
 #include "scenes/SceneA03S04.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
+#include "gpu/FilledPolygons.h"
+#include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
@@ -122,7 +122,7 @@ void SceneA03S04::Update() {
 
 void SceneA03S04::Render() {
     RenderGeometryPass();
-    glUseProgram(0);
+    GlState::UseProgram(0);
 
     const DeferredView view = CurrentView();
     switch (view) {
@@ -132,18 +132,25 @@ void SceneA03S04::Render() {
         case DeferredView::Lighting:
             // Only the sky is drawn forward; the lighting pass fills in every surface.
             Sky->Render();
-            ViewQuad->Render();
+            RenderViewQuad();
             break;
         default:
             GBufferViewShader->Use();
             GBufferViewShader->SetInt("View", GBufferViewMode(view));
-            ViewQuad->Render();
+            RenderViewQuad();
             break;
     }
 
     const bool grid = view == DeferredView::Targets;
     for (const auto& label : Labels)
         if (grid || std::find(GridLabels.begin(), GridLabels.end(), label) == GridLabels.end()) label->Draw();
+}
+
+void SceneA03S04::RenderViewQuad() {
+    // A pass over the whole window: filled in wireframe mode too, or a view
+    // would show only the quad's diagonal.
+    const FilledPolygons filled;
+    ViewQuad->Render();
 }
 
 void SceneA03S04::RenderGeometryPass() {

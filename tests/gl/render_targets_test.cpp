@@ -8,6 +8,7 @@
 
 #include "GlTestEnvironment.h"
 #include "TestFrame.h"
+#include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/SingleSampleLayer.h"
@@ -262,7 +263,7 @@ TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glViewport(0, 0, 1920, 1080);
     glBindVertexArray(0);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     gBuffer.Unbind();
     EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING), 0);
 
@@ -346,9 +347,11 @@ TEST(SingleSampleLayerUse, BlendedDrawsShowWhatDrawingStraightInShows) {
                 // Red over everything but behind the grey; green and blue in front, overlapping.
                 DrawTriangle(*shader, {glm::vec3(-1, -1, 0.5), glm::vec3(3, -1, 0.5), glm::vec3(-1, 3, 0.5)},
                              {1.0f, 0.0f, 0.0f, 0.5f});
-                DrawTriangle(*shader, {glm::vec3(-0.8, -0.8, -0.5), glm::vec3(0.9, -0.6, -0.5), glm::vec3(0.1, 0.9, -0.5)},
+                DrawTriangle(*shader,
+                             {glm::vec3(-0.8, -0.8, -0.5), glm::vec3(0.9, -0.6, -0.5), glm::vec3(0.1, 0.9, -0.5)},
                              {0.0f, 1.0f, 0.0f, 0.3f});
-                DrawTriangle(*shader, {glm::vec3(-0.2, -0.9, -0.2), glm::vec3(0.8, 0.7, -0.2), glm::vec3(-0.9, 0.5, -0.2)},
+                DrawTriangle(*shader,
+                             {glm::vec3(-0.2, -0.9, -0.2), glm::vec3(0.8, 0.7, -0.2), glm::vec3(-0.9, 0.5, -0.2)},
                              {0.0f, 0.0f, 1.0f, 0.7f});
             };
             if (throughLayer) {
@@ -373,7 +376,7 @@ TEST(SingleSampleLayerUse, BlendedDrawsShowWhatDrawingStraightInShows) {
             glDepthMask(GL_TRUE);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glBindVertexArray(0);
-            glUseProgram(0);
+            GlState::UseProgram(0);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             return target.Pixels();
         };

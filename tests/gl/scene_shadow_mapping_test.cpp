@@ -13,6 +13,7 @@
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
 #include "app/App.h"
+#include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
@@ -119,9 +120,9 @@ TEST_F(ShadowOnFlatTerrain, LitPassReadsTheDepthMapOnAUnitNoObjectUses) {
         EXPECT_EQ(UniformMat4(*shader, "LightSpaceMatrix"), scene->LightSpaceMatrix) << shader->FragmentPath;
     }
     for (const auto& object : scene->Objects) EXPECT_LT(object->Textures.size(), SceneA03S01::ShadowMapUnit);
-    glActiveTexture(GL_TEXTURE0 + SceneA03S01::ShadowMapUnit);
+    GlState::ActiveTexture(SceneA03S01::ShadowMapUnit);
     const GLint bound = GlInteger(GL_TEXTURE_BINDING_2D);
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
     EXPECT_EQ(bound, 0) << "released after the lit pass";
 }
 
@@ -293,10 +294,10 @@ TEST(ShadowTermElsewhere, TerrainSceneIgnoresEvenAnOccludingShadowMap) {
     glClearDepth(1.0);
     occluder.Unbind();
     occluder.TargetTexture->Bind(SceneA03S01::ShadowMapUnit);
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
     scene->TerrainShader->Use();
     scene->TerrainShader->SetMat4("LightSpaceMatrix", glm::ortho(-300.0f, 300.0f, -300.0f, 300.0f, -300.0f, 300.0f));
-    glUseProgram(0);
+    GlState::UseProgram(0);
     RenderFrame(*scene);
     const std::vector<unsigned char> withMap = ReadFramePixels();
     EXPECT_TRUE(plain == withMap) << "no shadow term: the picture is unchanged";
@@ -304,14 +305,14 @@ TEST(ShadowTermElsewhere, TerrainSceneIgnoresEvenAnOccludingShadowMap) {
     // The comparison sees a shadow term when there is one: switched on, the ground darkens.
     scene->TerrainShader->Use();
     scene->TerrainShader->SetInt("ShadowsEnabled", 1);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     RenderFrame(*scene);
     const std::vector<unsigned char> shadowed = ReadFramePixels();
     EXPECT_LT(MiddleBrightness(shadowed), 0.8 * MiddleBrightness(plain));
 
     occluder.TargetTexture->Bind(SceneA03S01::ShadowMapUnit);
     occluder.TargetTexture->Unbind();
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
     ResetSceneGlobals();
 }
 
