@@ -40,7 +40,8 @@ constexpr float DepthUnitsBias = 4.0f;
 // (upper right) and on the ground it shadows (left of centre). The light comes
 // down at 45 degrees from +x, so the shadow falls as far towards -x as the gun
 // floats above the ground: about 200 units on the generated terrain. From the
-// designed start at (0, 0, 100), looking along -z, that shadow lies below the view.
+// camera's default start at (0, 0, 100), looking along -z, that shadow lies
+// below the view.
 struct Pose {
     glm::vec3 Eye, Target;
 };
