@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libtinyobjloader-dev libimgui-dev libgtest-dev
           xvfb xauth xdotool imagemagick x11-utils fonts-liberation
           libgl1-mesa-dri mesa-utils ccache
-          clang libclang-rt-14-dev)
+          clang clang-format libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,8 @@
 # Each root is a checkout holding build/renderdemo and Resources/. The two
 # builds run alternately (old, new, old, new, ...), each from its own root,
 # `runs` times each (default 3, at least 3), over the same scene list
-# (default 1,2,3,4,5,6,7,8,9,0) with BENCH_FRAMES timed frames per scene
+# (default: every scene, in the tour order of tools/scene_tour.sh) with
+# BENCH_FRAMES timed frames per scene
 # (default 5). Alternating spreads the load of a shared machine over both.
 # Each build reads a private copy of its Resources/, and every run starts
 # from the same height file Resources/Textures/Generated/PerlinMap.raw (the
@@ -25,7 +26,7 @@ if [[ $# -lt 2 ]]; then
 fi
 old_root=$(cd "$1" && pwd)
 new_root=$(cd "$2" && pwd)
-scenes=${3:-1,2,3,4,5,6,7,8,9,0}
+scenes=${3:-}
 runs=${4:-3}
 frames=${BENCH_FRAMES:-5}
 if ((runs < 3)); then
@@ -38,6 +39,7 @@ for root in "$old_root" "$new_root"; do
         exit 2
     fi
 done
+[[ -n $scenes ]] || scenes=$("$(dirname "$0")/scene_tour.sh" "$new_root/build/renderdemo")
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/bench_compare.XXXXXX")
 export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460

@@ -18,8 +18,8 @@ export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
 binary=build/renderdemo
 warmup=${WARMUP:-6}
 scenes=("$@")
-[ ${#scenes[@]} -gt 0 ] || scenes=(1 2 3 4 5 6 7 8 9 0)
 [ -x "$binary" ] || { echo "gallery: build the program first ($binary)" >&2; exit 1; }
+[ ${#scenes[@]} -gt 0 ] || IFS=, read -ra scenes <<<"$(tools/scene_tour.sh "$binary")"
 mkdir -p docs
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

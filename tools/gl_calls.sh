@@ -4,7 +4,7 @@
 # for each scene the median number of GL calls per timed frame is printed,
 # with the median number of those made while drawing text labels.
 #
-#   tools/gl_calls.sh [-f FRAMES] [-s 1,2,3,4,5,6,7,8,9,0] [-b BINARY] [-C DIR] [-o OUT]
+#   tools/gl_calls.sh [-f FRAMES] [-s SCENES] [-b BINARY] [-C DIR] [-o OUT]
 #
 # -b names the program (default build/renderdemo), -C the directory it runs
 # in (default: the repository root, which holds Resources/), -o a folder
@@ -15,7 +15,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 frames=10
-scenes=1,2,3,4,5,6,7,8,9,0
+scenes=""  # default: every scene of the program, in its tour order
 binary="$root/build/renderdemo"
 workdir="$root"
 out=""
@@ -29,6 +29,7 @@ while getopts "f:s:b:C:o:h" opt; do
         *) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
     esac
 done
+[ -n "$scenes" ] || scenes=$("$root/tools/scene_tour.sh" "$binary")
 
 if ! command -v apitrace >/dev/null; then
     sudo_cmd=""

@@ -12,11 +12,12 @@ constexpr size_t Targets = 3;  // GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_
 GLuint Program = Unknown;
 GLuint ActiveUnit = Unknown;
 GLuint UnitCount = 0;  // texture units GL has; ActiveTexture past them is left to GL (and its error)
-std::array<std::array<GLuint, Targets>, TrackedUnits> Bindings;
-
-PFNGLUSEPROGRAMPROC RealUseProgram = nullptr;
-PFNGLACTIVETEXTUREPROC RealActiveTexture = nullptr;
-PFNGLDELETEPROGRAMPROC RealDeleteProgram = nullptr;
+// Not known until set: the cache starts as after Invalidate.
+std::array<std::array<GLuint, Targets>, TrackedUnits> Bindings = [] {
+    std::array<std::array<GLuint, Targets>, TrackedUnits> unknown{};
+    for (auto& unit : unknown) unit.fill(Unknown);
+    return unknown;
+}();
 
 int TargetIndex(GLenum target) {
     switch (target) {
@@ -37,38 +38,14 @@ void ForgetAll() {
     for (auto& unit : Bindings) unit.fill(Unknown);
 }
 
-void GLAPIENTRY CachedUseProgram(GLuint program) {
-    if (program == Program) return;
-    Program = program;
-    RealUseProgram(program);
-}
-
-void GLAPIENTRY CachedActiveTexture(GLenum texture) {
-    const GLuint unit = texture - GL_TEXTURE0;
-    if (unit == ActiveUnit) return;
-    ActiveUnit = unit < UnitCount ? unit : Unknown;
-    RealActiveTexture(texture);
-}
-
-void GLAPIENTRY CachedDeleteProgram(GLuint program) {
-    RealDeleteProgram(program);
-    if (program == Program) Program = Unknown;
-}
-
-// Puts the cache in front of GLEW's pointers once GLEW has loaded them, and
-// again if GLEW loads them anew (for another context), forgetting all state.
-void Attach() {
-    if (__glewUseProgram == CachedUseProgram || __glewUseProgram == nullptr) return;
-    RealUseProgram = __glewUseProgram;
-    RealActiveTexture = __glewActiveTexture;
-    RealDeleteProgram = __glewDeleteProgram;
-    __glewUseProgram = CachedUseProgram;
-    __glewActiveTexture = CachedActiveTexture;
-    __glewDeleteProgram = CachedDeleteProgram;
-    GLint units = 0;
-    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-    UnitCount = units > 0 ? static_cast<GLuint>(units) : 0;
-    ForgetAll();
+// Texture units GL has, asked once per context (after Invalidate).
+GLuint Units() {
+    if (UnitCount == 0) {
+        GLint units = 0;
+        glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+        UnitCount = units > 0 ? static_cast<GLuint>(units) : 0;
+    }
+    return UnitCount;
 }
 
 // The binding slot of `target` on the active unit, or nullptr when not tracked.
@@ -87,17 +64,18 @@ GLuint* Slot(GLenum target) {
 }  // namespace
 
 void UseProgram(GLuint program) {
-    Attach();
+    if (program == Program) return;
+    Program = program;
     glUseProgram(program);
 }
 
 void ActiveTexture(unsigned unit) {
-    Attach();
+    if (unit == ActiveUnit) return;
+    ActiveUnit = unit < Units() ? unit : Unknown;
     glActiveTexture(GL_TEXTURE0 + unit);
 }
 
 void BindTexture(GLenum target, GLuint texture) {
-    Attach();
     GLuint* slot = Slot(target);
     if (slot && *slot == texture) return;
     if (slot) *slot = texture;
@@ -110,14 +88,12 @@ void BindTexture(unsigned unit, GLenum target, GLuint texture) {
 }
 
 void EmptyUnits(unsigned first, unsigned count) {
-    Attach();
     if (count == 0) return;
     glBindTextures(first, static_cast<GLsizei>(count), nullptr);
     for (unsigned unit = first; unit < first + count && unit < TrackedUnits; ++unit) Bindings[unit].fill(0);
 }
 
 void DeleteTexture(GLuint texture) {
-    Attach();
     glDeleteTextures(1, &texture);
     if (texture == 0) return;
     // GL unbinds a deleted texture from every unit; its name may come back.
@@ -127,12 +103,12 @@ void DeleteTexture(GLuint texture) {
 }
 
 void DeleteProgram(GLuint program) {
-    Attach();
     glDeleteProgram(program);
+    if (program == Program) Program = Unknown;
 }
 
 void Invalidate() {
-    Attach();
+    UnitCount = 0;
     ForgetAll();
 }
 

@@ -7,18 +7,16 @@
 // unit (2D, 3D and cube-map targets). A call that would not change that
 // state does not reach GL.
 //
-// The cache stays true to GL in three ways:
-// - glUseProgram, glActiveTexture and glDeleteProgram are loaded through
-//   GLEW's function pointers; the cache puts itself in front of them, so
-//   every caller, including code that calls GL directly, goes through it.
-// - glBindTexture and glDeleteTextures are not loaded that way: every
-//   texture bind and delete of the program goes through BindTexture and
-//   DeleteTexture below. Code that binds textures with glBindTexture
-//   directly must call Invalidate afterwards.
-// - Deleting a texture clears it from every unit the cache has it on, as
-//   GL does, so a new texture given the same name is bound again.
-// A value the cache does not know (at start, after Invalidate, on units
-// past the tracked ones, for other targets) always reaches GL.
+// The cache stays true to GL because every program change, texture-unit
+// change, texture bind and delete of the engine goes through it; no other
+// code of the engine calls glUseProgram, glActiveTexture, glBindTexture,
+// glDeleteTextures or glDeleteProgram. Deleting a texture clears it from
+// every unit the cache has it on, as GL does, so a new texture given the same
+// name is bound again. Code outside the engine that changes these bindings
+// itself (a user-interface library drawing into the frame) calls Invalidate
+// afterwards; so does the code that makes a new context current. A value the
+// cache does not know (at start, after Invalidate, on units past the tracked
+// ones, for other targets) always reaches GL.
 namespace GlState {
 
 // Units whose texture bindings are tracked; higher units always reach GL.

@@ -36,8 +36,8 @@ GLuint CompileStage(GLenum stageType, const std::string& path, std::string* repo
     return 0;
 }
 
-// The designed output says nothing about a failed link, which left programs
-// that draw nothing without a word; this names every file of the program.
+// A program that failed to link draws nothing; this says so, naming every
+// file of the program, so the failure is not silent.
 void PrintLinkError(GLuint program, const std::vector<std::string>& paths, std::string* report = nullptr) {
     GLint logLength = 0;
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);

@@ -25,11 +25,11 @@ GLint AttachmentValue(GLenum attachment, GLenum name) {
 }  // namespace
 
 SingleSampleLayer::SingleSampleLayer()
-    : CompositeShader(std::make_shared<Shader>("Resources/Shaders/LayerComposite.vs",
-                                               "Resources/Shaders/LayerComposite.fs")),
+    : CompositeShader(
+          std::make_shared<Shader>("Resources/Shaders/LayerComposite.vs", "Resources/Shaders/LayerComposite.fs")),
       EmptyArray(NewGlName(glGenVertexArrays)) {
     CompositeShader->SetImageTexture(0);
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 SingleSampleLayer::~SingleSampleLayer() = default;
@@ -55,8 +55,8 @@ std::optional<GLenum> SingleSampleLayer::MatchingDepthFormat() {
 
 bool SingleSampleLayer::Draw(const std::function<void()>& draw) {
     const bool over = glIsEnabled(GL_BLEND) && GlInt(GL_BLEND_SRC_RGB) == GL_SRC_ALPHA &&
-                      GlInt(GL_BLEND_DST_RGB) == GL_ONE_MINUS_SRC_ALPHA && GlInt(GL_BLEND_EQUATION_RGB) == GL_FUNC_ADD &&
-                      GlInt(GL_BLEND_EQUATION_ALPHA) == GL_FUNC_ADD;
+                      GlInt(GL_BLEND_DST_RGB) == GL_ONE_MINUS_SRC_ALPHA &&
+                      GlInt(GL_BLEND_EQUATION_RGB) == GL_FUNC_ADD && GlInt(GL_BLEND_EQUATION_ALPHA) == GL_FUNC_ADD;
     const std::optional<GLenum> depth =
         over && GlInt(GL_SAMPLES) > 1 && !glIsEnabled(GL_STENCIL_TEST) ? MatchingDepthFormat() : std::nullopt;
     if (!depth) {
@@ -136,7 +136,7 @@ void SingleSampleLayer::Composite() {
     glBindVertexArray(static_cast<GLuint>(array));
     GlState::BindTexture(0, GL_TEXTURE_2D, static_cast<GLuint>(unitTexture));
     GlState::ActiveTexture(static_cast<unsigned>(activeUnit));
-    glUseProgram(static_cast<GLuint>(program));
+    GlState::UseProgram(static_cast<GLuint>(program));
     glDepthMask(depthMask);
     if (depthTest) glEnable(GL_DEPTH_TEST);
     if (culling) glEnable(GL_CULL_FACE);

@@ -241,8 +241,8 @@ void PrepareMipmapGeneration() {
                 glTexImage2D(GL_TEXTURE_2D, 0, internal, 4, 4, 0, format, GL_UNSIGNED_BYTE, texels);
             else
                 for (GLenum face = 0; face < 6; ++face)
-                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internal, 4, 4, 0, format,
-                                 GL_UNSIGNED_BYTE, texels);
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internal, 4, 4, 0, format, GL_UNSIGNED_BYTE,
+                                 texels);
             glGenerateMipmap(target);
             GlState::BindTexture(target, 0);
         }

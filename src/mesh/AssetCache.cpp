@@ -1,5 +1,6 @@
 #include "mesh/AssetCache.h"
 
+#include "gpu/GlState.h"
 #include "gpu/Texture.h"
 #include "mesh/Model.h"
 
@@ -27,7 +28,7 @@ std::shared_ptr<Texture2D> Texture(const std::string& path, unsigned unit) {
         return std::make_pair(fresh, fresh->Width > 0 && fresh->Height > 0);
     });
     // A fresh texture leaves its unit active; a shared one does the same.
-    if (!loaded) glActiveTexture(GL_TEXTURE0 + unit);
+    if (!loaded) GlState::ActiveTexture(unit);
     return texture;
 }
 

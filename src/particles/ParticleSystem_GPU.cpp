@@ -68,7 +68,7 @@ void ParticleSystem_GPU::ReleaseStorageBindings() {
     glDispatchCompute(1, 1, 1);
     for (GLuint binding = 0; binding < 3; ++binding) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 void ParticleSystem_GPU::SetTimeStep(float dt) {
@@ -84,7 +84,7 @@ void ParticleSystem_GPU::Simulate() {
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, InitialVelocityBuffer->Id);
     glDispatchCompute(ParticleCount / WorkGroupSize, 1, 1);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 void ParticleSystem_GPU::Draw() {
@@ -95,6 +95,6 @@ void ParticleSystem_GPU::Draw() {
     DrawParticleSprites(VertexArrayObject, ParticleCount, &SpriteLayer);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     if (ParticleTexture) ParticleTexture->Unbind();
 }

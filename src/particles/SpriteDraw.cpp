@@ -6,8 +6,7 @@
 #include "gpu/QueueLimit.h"
 #include "gpu/SingleSampleLayer.h"
 
-bool DrawParticleSprites(const VertexArray& vertexArray, unsigned count, SingleSampleLayer* layer,
-                         unsigned batchSize) {
+bool DrawParticleSprites(const VertexArray& vertexArray, unsigned count, SingleSampleLayer* layer, unsigned batchSize) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glEnable(GL_PROGRAM_POINT_SIZE);

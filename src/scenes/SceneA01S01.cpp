@@ -1,8 +1,8 @@
 #include "scenes/SceneA01S01.h"
 
-#include <GL/glew.h>
-
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
+#include "gpu/StateGuards.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 
@@ -30,33 +30,27 @@ void SceneA01S01::Update() {
 
 void SceneA01S01::Render() {
     Pass("stencil outline");
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 100, 1920, 880);
+    {
+        // The 3D content keeps 100 rows free at the bottom and the top; the title does not.
+        const ScissorBox band(0, 100, 1920, 880);
+        {
+            // The gun marks its visible pixels with 1 ...
+            StencilTest stencil;
+            stencil.Mark(1);
+            Gun->Render();
 
-    // The gun marks its visible pixels with 1 ...
-    glEnable(GL_STENCIL_TEST);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    glStencilMask(0xFF);
-    Gun->Render();
-
-    // ... and the enlarged red copy shows only outside them.
-    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
-    glStencilMask(0x00);
-    OutlineShader->Use();
-    OutlineShader->SetPVM(*Gun->Transform);
-    OutlineShader->SetFloat("thickness", 0.03f);
-    Gun->ObjectMesh->Draw();
-    glUseProgram(0);
-    Gun->PostRender();
-
-    glDisable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    glStencilMask(0xFF);  // so the frame's stencil clear works again
-    glUseProgram(0);
-
-    Pass("objects");
-    RenderObjects();
-    glDisable(GL_SCISSOR_TEST);
+            // ... and the enlarged red copy shows only outside them.
+            stencil.PassOutside(1);
+            OutlineShader->Use();
+            OutlineShader->SetPVM(*Gun->Transform);
+            OutlineShader->SetFloat("thickness", 0.03f);
+            Gun->ObjectMesh->Draw();
+            GlState::UseProgram(0);
+            Gun->PostRender();
+        }
+        GlState::UseProgram(0);
+        Pass("objects");
+        RenderObjects();
+    }
     RenderLabels();
 }

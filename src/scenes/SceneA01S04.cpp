@@ -1,7 +1,6 @@
 #include "scenes/SceneA01S04.h"
 
-#include <GL/glew.h>
-
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
@@ -42,7 +41,7 @@ void SceneA01S04::Update() {
     LitGun->Transform->RotationAngle += dt * 60.0f * DegToRad;
     Texture3DShaderB->Use();
     Texture3DShaderB->SetFloat("Scaler", SceneRenderer->CurrentTime / 10.0f);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     for (const auto& sphere : Spheres) sphere->Transform->RotationAngle += dt * 60.0f * DegToRad;
     Lights->UpdateShaders();
 }

@@ -1,11 +1,11 @@
 #include "scenes/SceneA03S01.h"
 
-#include <GL/glew.h>
-
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
+#include "gpu/StateGuards.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "terrain/HeightMap.h"
@@ -40,7 +40,8 @@ constexpr float DepthUnitsBias = 4.0f;
 // (upper right) and on the ground it shadows (left of centre). The light comes
 // down at 45 degrees from +x, so the shadow falls as far towards -x as the gun
 // floats above the ground: about 200 units on the generated terrain. From the
-// designed start at (0, 0, 100), looking along -z, that shadow lies below the view.
+// camera's default start at (0, 0, 100), looking along -z, that shadow lies
+// below the view.
 struct Pose {
     glm::vec3 Eye, Target;
 };
@@ -97,12 +98,12 @@ void SceneA03S01::Render() {
     Shadows->Bind();
     Shadows->Clear();
     ShadowShader->Use();
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(DepthSlopeBias, DepthUnitsBias);
-    for (const auto& object : Objects)
-        if (object != Sky) object->RenderShadow(*ShadowShader, LightSpaceMatrix);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glUseProgram(0);
+    {
+        const PolygonOffset bias(DepthSlopeBias, DepthUnitsBias);
+        for (const auto& object : Objects)
+            if (object != Sky) object->RenderShadow(*ShadowShader, LightSpaceMatrix);
+    }
+    GlState::UseProgram(0);
     Shadows->Unbind();
 
     Pass("lit pass");
@@ -115,13 +116,13 @@ void SceneA03S01::Render() {
         shader->SetInt("ShadowMap", static_cast<int>(ShadowMapUnit));
         shader->SetMat4("LightSpaceMatrix", LightSpaceMatrix);
     }
-    glUseProgram(0);
+    GlState::UseProgram(0);
     Shadows->TargetTexture->Bind(ShadowMapUnit);
     RenderObjects(MainCamera);
     // Release the shadow map's unit (Unbind acts on the active unit) and go back to unit 0.
-    glActiveTexture(GL_TEXTURE0 + ShadowMapUnit);
+    GlState::ActiveTexture(ShadowMapUnit);
     Shadows->TargetTexture->Unbind();
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
 
     RenderLabels();
 }

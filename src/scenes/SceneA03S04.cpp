@@ -1,9 +1,9 @@
 #include "scenes/SceneA03S04.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
+#include "gpu/FilledPolygons.h"
+#include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
@@ -123,7 +123,7 @@ void SceneA03S04::Update() {
 void SceneA03S04::Render() {
     Pass("G-buffer");
     RenderGeometryPass();
-    glUseProgram(0);
+    GlState::UseProgram(0);
 
     const DeferredView view = CurrentView();
     switch (view) {
@@ -135,13 +135,13 @@ void SceneA03S04::Render() {
             // Only the sky is drawn forward; the lighting pass fills in every surface.
             Pass("deferred lighting");
             Sky->Render();
-            ViewQuad->Render();
+            RenderViewQuad();
             break;
         default:
             Pass("G-buffer view");
             GBufferViewShader->Use();
             GBufferViewShader->SetInt("View", GBufferViewMode(view));
-            ViewQuad->Render();
+            RenderViewQuad();
             break;
     }
 
@@ -149,6 +149,13 @@ void SceneA03S04::Render() {
     const bool grid = view == DeferredView::Targets;
     for (const auto& label : Labels)
         if (grid || std::find(GridLabels.begin(), GridLabels.end(), label) == GridLabels.end()) label->Draw();
+}
+
+void SceneA03S04::RenderViewQuad() {
+    // A pass over the whole window: filled in wireframe mode too, or a view
+    // would show only the quad's diagonal.
+    const FilledPolygons filled;
+    ViewQuad->Render();
 }
 
 void SceneA03S04::RenderGeometryPass() {

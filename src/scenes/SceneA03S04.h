@@ -90,4 +90,5 @@ private:
     // The two full-screen shaders, the quad sampling the G-buffer and the labels.
     void BuildViews();
     void RenderGeometryPass();
+    void RenderViewQuad();
 };

@@ -30,7 +30,7 @@ TerrainDeferredShading::TerrainDeferredShading(std::shared_ptr<Camera> camera, i
     // The ground textures keep the terrain's units, 0-4.
     for (unsigned unit = 0; unit < RenderedObject::ObjectTextureUnits; ++unit)
         ShadingShader->SetImageTexture(static_cast<int>(unit));
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 TerrainDeferredShading::~TerrainDeferredShading() = default;
@@ -47,7 +47,7 @@ void TerrainDeferredShading::DrawSurface(HeightMap& terrain) {
     glClearBufferfv(GL_DEPTH, 0, &farthest);
     SurfaceShader->Use();
     terrain.RenderWith(*SurfaceShader);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     if (blending) glEnable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
@@ -71,5 +71,5 @@ void TerrainDeferredShading::Shade(HeightMap& terrain) {
     GlState::EmptyUnits(SurfaceUnit, 1);
     GlState::EmptyUnits(DepthUnit, 1);
     GlState::ActiveTexture(0);
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }

@@ -14,6 +14,7 @@
 #include "core/Camera.h"
 #include "TemporaryFolder.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "mesh/AssetCache.h"
@@ -119,17 +120,17 @@ class AssetCacheUnit : public SharedAssets, public ::testing::WithParamInterface
 
 TEST_P(AssetCacheUnit, RequestedUnitIsActiveAfterLoadAndAfterSharing) {
     const unsigned unit = GetParam();
-    glActiveTexture(GL_TEXTURE0 + 7);
+    GlState::ActiveTexture(7);
     const auto first = AssetCache::Texture(Folder + "skin.png", unit);
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     EXPECT_EQ(active, static_cast<GLint>(GL_TEXTURE0 + unit)) << "fresh load";
-    glActiveTexture(GL_TEXTURE0 + 7);
+    GlState::ActiveTexture(7);
     const auto second = AssetCache::Texture(Folder + "skin.png", unit);
     ASSERT_EQ(first, second);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     EXPECT_EQ(active, static_cast<GLint>(GL_TEXTURE0 + unit)) << "shared";
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, AssetCacheUnit, ::testing::Values(0u, 3u));
@@ -154,7 +155,7 @@ TEST_P(ModelCulling, DrawsOnlyWhatThePassCanSee) {
     model->Transform->Position = GetParam().Position;
     const unsigned before = DrawCallCount;
     model->RenderShadow(depth, light);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     EXPECT_EQ(static_cast<int>(DrawCallCount - before), GetParam().Draws);
 }
 

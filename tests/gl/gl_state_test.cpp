@@ -130,19 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
                       fixture.P.Sampler->Use();
                       return Expected{fixture.P.Sampler->Program, 0, 0, fixture.Keep(std::move(green)).Id, Green};
                   }},
-        CacheCase{"ProgramClearedWithRawGlThenUsedAgain",
+        CacheCase{"ProgramClearedThenUsedAgain",
                   [](StateCache& fixture) {
                       fixture.P.Sampler->Use();
-                      glUseProgram(0);
+                      GlState::UseProgram(0);
                       fixture.P.Flat->Use();
-                      glUseProgram(0);  // as scenes do after their own passes
+                      GlState::UseProgram(0);  // as scenes do after their own passes
                       fixture.P.Flat->Use();
                       return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
                   }},
-        CacheCase{"ProgramSwitchedWithRawGlThenTheCachedOneUsed",
+        CacheCase{"ProgramSwitchedByForeignCodeThenInvalidated",
                   [](StateCache& fixture) {
                       fixture.P.Flat->Use();
-                      glUseProgram(fixture.P.Sampler->Program);
+                      glUseProgram(fixture.P.Sampler->Program);  // a library outside the engine
+                      GlState::Invalidate();
                       fixture.P.Flat->Use();
                       return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
                   }},
@@ -154,11 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
                       fixture.P.Flat->Use();
                       return Expected{fixture.P.Flat->Program, 0, 0, 0, Blue};
                   }},
-        CacheCase{"UnitSelectedWithRawGlThenBindThroughTheCache",
+        CacheCase{"UnitSelectedByForeignCodeThenInvalidated",
                   [](StateCache& fixture) {
                       RenderTexture& red = fixture.Keep(Solid(Red));
                       red.Bind(0);
-                      glActiveTexture(GL_TEXTURE3);
+                      glActiveTexture(GL_TEXTURE3);  // a library outside the engine
+                      GlState::Invalidate();
                       red.Unbind();  // unit 3 holds nothing anyway
                       red.Bind(0);   // must select unit 0 again
                       fixture.P.Sampler->Use();

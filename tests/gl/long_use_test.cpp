@@ -12,6 +12,7 @@
 #include "GlTestEnvironment.h"
 #include "Workspace.h"
 #include "app/App.h"
+#include "gpu/GlState.h"
 #include "scenes/SceneFactory.h"
 
 namespace {
@@ -40,7 +41,7 @@ GLuint NameBound() {
     glDeleteBuffers(1, &name);
     const GLuint program = glCreateProgram();
     highest = std::max(highest, program);
-    glDeleteProgram(program);
+    GlState::DeleteProgram(program);
     return std::max<GLuint>(highest + 4096, 32768);
 }
 

@@ -120,7 +120,7 @@ TEST(CpuParticleSystem, UpdateUploadsThePositionsAndSetsTheCameraPosition) {
     glm::vec3 cameraPos(0.0f);
     glGetUniformfv(shader->Program, glGetUniformLocation(shader->Program, "CameraPos"), &cameraPos.x);
     EXPECT_EQ(cameraPos, glm::vec3(4.0f, 5.0f, 6.0f));
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 TEST(CpuParticleSystem, DrawShowsSpritesAndRestoresDepthWritesAndCulling) {
@@ -421,7 +421,7 @@ TEST_F(GpuParticles, BatchedDrawShowsTheSamePictureAsOneDraw) {
         ClearFrame();
         PrepareSpriteDraw();
         DrawParticleSprites(system->VertexArrayObject, 20000, nullptr, batch);
-        glUseProgram(0);
+        GlState::UseProgram(0);
         return ReadFramePixels();
     };
     const std::vector<unsigned char> oneDraw = frameDrawnInBatchesOf(20000);
@@ -455,7 +455,7 @@ TEST_F(GpuParticles, MultisampledFrameShowsWhatDrawingStraightInShows) {
         PrepareSpriteDraw();
         EXPECT_EQ(DrawParticleSprites(system->VertexArrayObject, 20000, through), through != nullptr);
         glEnable(GL_MULTISAMPLE);
-        glUseProgram(0);
+        GlState::UseProgram(0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return frame.Pixels();
     };
@@ -502,7 +502,7 @@ TEST(GpuParticleSystemLifetime, DestroyedSystemGivesItsBuffersBack) {
     glBindVertexArray(empty.Id);
     glDrawArrays(GL_POINTS, 0, 1);
     glBindVertexArray(0);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     const double after = residentMb();
     EXPECT_LT(after, alive - 45.0) << "resident memory (MB) with the system and after it went; "
                                       "its three 20 MB buffers are given back";

@@ -11,7 +11,7 @@
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
 #include "app/App.h"
-#include "input/Camera.h"
+#include "core/Camera.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "scenes/SceneA04S01.h"

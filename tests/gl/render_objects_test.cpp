@@ -184,7 +184,7 @@ TEST_F(RenderProtocol, PreRenderUploadsMatricesCameraAndBindsUnits) {
     EXPECT_EQ(program, 0);
     EXPECT_EQ(Bound2D(1), 0) << "the last bound unit is cleared";
     EXPECT_EQ(static_cast<GLuint>(Bound2D(0)), cube->Textures[0]->Id) << "lower units keep their texture";
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -202,7 +202,7 @@ TEST_F(RenderProtocol, RenderWithUsesTheCallersProgramAndLeavesItCurrent) {
     EXPECT_EQ(UniformMat4(caller, "PVM"), other.Projection * other.View * cube->Transform->ComputeModel())
         << "drawn with the camera set last";
     EXPECT_EQ(cube->Transform->PVM, UniformMat4(caller, "PVM"));
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 // A caller's shader that serves several kinds of object (the G-buffer pass)
@@ -226,7 +226,7 @@ TEST_F(RenderProtocol, RenderWithEmptiesTheUnitsAboveItsTextures) {
     EXPECT_EQ(static_cast<GLuint>(Bound2D(RenderedObject::ObjectTextureUnits)), beyond.Get())
         << "units no object fills are left alone (the shadow map's, for one)";
     GlState::EmptyUnits(0, RenderedObject::ObjectTextureUnits + 1);
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 TEST_F(RenderProtocol, ShadowPassUploadsLightTimesModelAndKeepsStoredMatrices) {
@@ -236,7 +236,7 @@ TEST_F(RenderProtocol, ShadowPassUploadsLightTimesModelAndKeepsStoredMatrices) {
     cube->RenderShadow(shadow, light);
     EXPECT_EQ(UniformMat4(shadow, "ShadowPassPVM"), light * cube->Transform->ComputeModel());
     EXPECT_EQ(cube->Transform->ModelMatrix, glm::mat4(1.0f)) << "no normal pass ran yet";
-    glUseProgram(0);
+    GlState::UseProgram(0);
 }
 
 TEST_F(RenderProtocol, TexturedCubeCoversTheCentreOfTheFrame) {

@@ -9,6 +9,7 @@
 #include "GlTestEnvironment.h"
 #include "TemporaryFolder.h"
 #include "TestFrame.h"
+#include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/SingleSampleLayer.h"
@@ -263,7 +264,7 @@ TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glViewport(0, 0, 1920, 1080);
     glBindVertexArray(0);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     gBuffer.Unbind();
     EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING), 0);
 
@@ -376,7 +377,7 @@ TEST(SingleSampleLayerUse, BlendedDrawsShowWhatDrawingStraightInShows) {
             glDepthMask(GL_TRUE);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glBindVertexArray(0);
-            glUseProgram(0);
+            GlState::UseProgram(0);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             return target.Pixels();
         };

@@ -207,6 +207,35 @@ TEST(GeometryBufferBlending, IsOffWhileBoundAndAsBeforeAfterwards) {
 
 // The program starts with blending on, and only the labels at the end of a
 // frame turn it off: the first frame's G-buffer must be the same as later ones.
+// ---- Wireframe (X) ----
+
+// Each view past the forward one is a pass over the whole window: in
+// wireframe its quad must still be filled, or the G-buffer views show only
+// the quad's diagonal and the lighting pass loses every surface. The
+// geometry pass draws the objects' edges then, which the views must show.
+TEST_F(DeferredViews, EveryFullWindowViewFillsTheWindowInWireframe) {
+    const DeferredView views[] = {DeferredView::Position, DeferredView::Normals, DeferredView::Albedo,
+                                  DeferredView::Targets, DeferredView::Lighting};
+    for (DeferredView view : views) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        const Frame frame = Draw(view);
+        EXPECT_EQ(GlInteger(GL_POLYGON_MODE), GL_LINE) << "the view leaves wireframe on";
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        // Lit pixels away from both diagonals of the window and from the labels.
+        size_t lit = 0, counted = 0;
+        for (int y = LabelRows; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int onDiagonal = x * H / W;
+                if (std::abs(y - onDiagonal) < 8 || std::abs(y - (H - 1 - onDiagonal)) < 8) continue;
+                const size_t i = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
+                ++counted;
+                lit += frame[i] + frame[i + 1] + frame[i + 2] > 30;
+            }
+        EXPECT_GT(lit, counted / 50) << DeferredViewName(view) << ": " << lit << " of " << counted << " pixels lit";
+    }
+    Show(DeferredView::Forward);
+}
+
 TEST_F(DeferredViews, GeometryPassWritesTheSameTargetsWhetherBlendingWasOnOrOff) {
     glEnable(GL_BLEND);
     Draw(DeferredView::Normals);

@@ -14,9 +14,10 @@
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Scene.h"
+#include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
-#include "input/Camera.h"
+#include "core/Camera.h"
 #include "scenes/SceneA01S02.h"
 #include "scenes/SceneA02S03.h"
 #include "scenes/SceneA03S01.h"
@@ -146,10 +147,10 @@ TEST(ShadowTermElsewhere, TerrainSceneIgnoresEvenAnOccludingShadowMap) {
     glClearDepth(1.0);
     occluder.Unbind();
     occluder.TargetTexture->Bind(SceneA03S01::ShadowMapUnit);
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
     scene->TerrainShader->Use();
     scene->TerrainShader->SetMat4("LightSpaceMatrix", glm::ortho(-300.0f, 300.0f, -300.0f, 300.0f, -300.0f, 300.0f));
-    glUseProgram(0);
+    GlState::UseProgram(0);
     RenderFrame(*scene);
     const std::vector<unsigned char> withMap = ReadFramePixels();
     EXPECT_TRUE(plain == withMap) << "no shadow term: the picture is unchanged";
@@ -157,14 +158,14 @@ TEST(ShadowTermElsewhere, TerrainSceneIgnoresEvenAnOccludingShadowMap) {
     // The comparison sees a shadow term when there is one: switched on, the ground darkens.
     scene->TerrainShader->Use();
     scene->TerrainShader->SetInt("ShadowsEnabled", 1);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     RenderFrame(*scene);
     const std::vector<unsigned char> shadowed = ReadFramePixels();
     EXPECT_LT(MiddleBrightness(shadowed), 0.8 * MiddleBrightness(plain));
 
     occluder.TargetTexture->Bind(SceneA03S01::ShadowMapUnit);
     occluder.TargetTexture->Unbind();
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
     ResetSceneGlobals();
 }
 

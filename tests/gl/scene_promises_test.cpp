@@ -499,7 +499,7 @@ void EveryEffectChangesTheQuadAsItShould(Scene& base, const Frame& frame) {
         shader->Use();
         shader->SetFloat("Time", 0.7853982f);
     }
-    glUseProgram(0);
+    GlState::UseProgram(0);
     for (int effect : {3, 4, 5}) {
         const std::vector<int> shown = renderWithEffect(effect);
         EXPECT_GT(Mean(plain, shown, [](int a, int b) { return a - b; }), 2.0) << "effect " << effect;

@@ -12,6 +12,7 @@
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
 #include "app/App.h"
+#include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
@@ -104,9 +105,9 @@ TEST_F(ShadowOnFlatTerrain, LitPassReadsTheDepthMapOnAUnitNoObjectUses) {
         EXPECT_EQ(UniformMat4(*shader, "LightSpaceMatrix"), scene->LightSpaceMatrix) << shader->FragmentPath;
     }
     for (const auto& object : scene->Objects) EXPECT_LT(object->Textures.size(), SceneA03S01::ShadowMapUnit);
-    glActiveTexture(GL_TEXTURE0 + SceneA03S01::ShadowMapUnit);
+    GlState::ActiveTexture(SceneA03S01::ShadowMapUnit);
     const GLint bound = GlInteger(GL_TEXTURE_BINDING_2D);
-    glActiveTexture(GL_TEXTURE0);
+    GlState::ActiveTexture(0);
     EXPECT_EQ(bound, 0) << "released after the lit pass";
 }
 

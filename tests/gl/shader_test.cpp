@@ -53,7 +53,7 @@ TEST(ShaderBuild, ValidPairLinksAndSetsUniformsSilently) {
     GLint sampler = -1;
     glGetUniformiv(shader.Program, glGetUniformLocation(shader.Program, "ImageTexture10"), &sampler);
     EXPECT_EQ(sampler, 10);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
@@ -90,7 +90,7 @@ TEST(ShaderUniforms, MissingNameWarnsOncePerShaderInstance) {
     Shader second(Dir + "ok.vs", Dir + "ok.fs");
     second.Use();
     second.SetFloat("Nope", 1.0f);
-    glUseProgram(0);
+    GlState::UseProgram(0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "uniform 'Nope' not found in shader\nuniform 'Nope' not found in shader\n");
 }

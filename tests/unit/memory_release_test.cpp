@@ -37,8 +37,8 @@ TEST(ReturnFreedMemory, HandsFreedHeapPagesBackToTheSystem) {
     const double returned = ResidentMb();
     std::free(pin);
     ASSERT_GT(allocated, 150.0) << "the blocks were allocated";
-    EXPECT_GT(held - returned, 150.0) << "resident MB after allocating, after freeing, after returning: "
-                                      << allocated << ", " << held << ", " << returned;
+    EXPECT_GT(held - returned, 150.0) << "resident MB after allocating, after freeing, after returning: " << allocated
+                                      << ", " << held << ", " << returned;
 }
 
 }  // namespace
