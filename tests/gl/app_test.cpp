@@ -3,8 +3,8 @@
 #include <GLFW/glfw3.h>
 
 #include <string>
-#include <vector>
 #include <typeinfo>
+#include <vector>
 
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"

@@ -11,8 +11,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "GlTestEnvironment.h"
-#include "core/Camera.h"
 #include "TemporaryFolder.h"
+#include "core/Camera.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"

@@ -9,8 +9,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GlTestEnvironment.h"
-#include "core/Camera.h"
 #include "TemporaryFolder.h"
+#include "core/Camera.h"
 #include "gpu/GlName.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "GlTestEnvironment.h"
-#include "core/Camera.h"
 #include "TemporaryFolder.h"
+#include "core/Camera.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"

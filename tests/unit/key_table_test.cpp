@@ -72,8 +72,8 @@ struct AppKeyCase {
 };
 
 TEST(KeyTable, TheApplicationsKeysAreBound) {
-    const AppKeyCase cases[] = {{GLFW_KEY_X, KeyCommand::Wireframe},     {GLFW_KEY_C, KeyCommand::Cursor},
-                                {GLFW_KEY_TAB, KeyCommand::SceneAction}, {GLFW_KEY_F1, KeyCommand::Panel},
+    const AppKeyCase cases[] = {{GLFW_KEY_X, KeyCommand::Wireframe},      {GLFW_KEY_C, KeyCommand::Cursor},
+                                {GLFW_KEY_TAB, KeyCommand::SceneAction},  {GLFW_KEY_F1, KeyCommand::Panel},
                                 {GLFW_KEY_F5, KeyCommand::ReloadShaders}, {GLFW_KEY_F12, KeyCommand::Screenshot},
                                 {GLFW_KEY_ESCAPE, KeyCommand::Quit}};
     for (const AppKeyCase& c : cases) {
