@@ -5,7 +5,8 @@
 #include <fstream>
 #include <glm/glm.hpp>
 
-#include "terrain/HeightMap.h"
+#include "terrain/HeightMap.h"  // ReadRawHeights
+#include "terrain/TerrainGrid.h"
 
 namespace fs = std::filesystem;
 
