@@ -4,11 +4,17 @@
 #   tools/bench_compare.sh OLD_ROOT NEW_ROOT [scenes] [runs]
 #
 # Each root is a checkout holding build/renderdemo and Resources/. The two
-# builds run alternately (old, new, old, new, ...), each from its own root,
-# `runs` times each (default 3, at least 3), over the same scene list
-# (default: every scene, in the tour order of tools/scene_tour.sh) with
-# BENCH_FRAMES timed frames per scene
-# (default 5). Alternating spreads the load of a shared machine over both.
+# builds run alternately, each from its own root, `runs` times each (default
+# 3, at least 3), over the same scene list (default: every scene, in the tour order of
+# tools/scene_tour.sh) with
+# BENCH_FRAMES timed frames per scene (default 5). Alternating spreads the
+# load of a shared machine over both. The old build also runs a second time
+# in every round as if it were a third build ("twin"): old / twin is the
+# ratio two identical builds show, the noise floor printed beside every
+# ratio. The order within a round turns (old new twin, new twin old, twin
+# old new, ...), so no build always goes first, and the driver's shader
+# cache is off (MESA_SHADER_CACHE_DISABLE): with it, whichever build runs
+# second finds its shaders compiled by the first.
 # Each build reads a private copy of its Resources/, and every run starts
 # from the same height file Resources/Textures/Generated/PerlinMap.raw (the
 # one in NEW_ROOT, else OLD_ROOT): scene 8 writes a new random one each time
@@ -17,7 +23,9 @@
 # The table gives, per scene, the median over the runs of the median frame,
 # of the enter time and of the resident memory after leaving the scene, and
 # the peak resident memory of the whole tour, with old / new ratios
-# (above 1: the new build is faster or smaller).
+# (above 1: the new build is faster or smaller) and, beside each, the old /
+# twin ratio and its range over the rounds: a ratio inside that range says
+# nothing.
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
@@ -42,7 +50,7 @@ done
 [[ -n $scenes ]] || scenes=$("$(dirname "$0")/scene_tour.sh" "$new_root/build/renderdemo")
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/bench_compare.XXXXXX")
-export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460 MESA_SHADER_CACHE_DISABLE=true
 
 generated=Resources/Textures/Generated
 for root in "$new_root" "$old_root"; do
@@ -51,9 +59,10 @@ for root in "$new_root" "$old_root"; do
         break
     fi
 done
-mkdir -p "$out/old" "$out/new"
+mkdir -p "$out/old" "$out/new" "$out/twin"
 cp -r "$old_root/Resources" "$out/old/"
 cp -r "$new_root/Resources" "$out/new/"
+cp -r "$old_root/Resources" "$out/twin/"
 
 run_one() {  # label root run
     local csv=$out/$1-$3.csv data=$out/$1
@@ -69,9 +78,13 @@ run_one() {  # label root run
     fi || { echo "$0: $1 build failed in run $3, see $out/$1-$3.log" >&2; exit 1; }
 }
 
+labels=(old new twin)
+declare -A roots=([old]=$old_root [new]=$new_root [twin]=$old_root)
 for ((r = 1; r <= runs; ++r)); do
-    run_one old "$old_root" "$r"
-    run_one new "$new_root" "$r"
+    for ((k = 0; k < 3; ++k)); do
+        label=${labels[$(((r - 1 + k) % 3))]}
+        run_one "$label" "${roots[$label]}" "$r"
+    done
 done
 
 python3 - "$out" "$runs" "$frames" <<'EOF'
@@ -100,23 +113,35 @@ def load(label):
 
 old, old_peaks, order, old_empty = load("old")
 new, new_peaks, _, new_empty = load("new")
+twin, twin_peaks, _, _ = load("twin")
 med = statistics.median
 
 def ratio(a, b):
     return f"{a / b:6.2f}x" if b > 0 else "     -"
 
-print(f"{runs} runs each, alternating old/new, {frames} timed frames per scene; medians over the runs")
+def floor(key, s):
+    """old / twin over the medians, and its range over the rounds."""
+    a, b = old[s][key], twin[s][key]
+    each = [x / y for x, y in zip(a, b) if y > 0]
+    if not each or med(b) <= 0:
+        return f"{'-':>17}"
+    return f"{med(a) / med(b):5.2f} ({min(each):4.2f}-{max(each):4.2f})"
+
+print(f"{runs} rounds, the order turning within each (old new twin, new twin old, twin old new), "
+      f"{frames} timed frames per scene; medians over the runs; shader cache off")
+print("twin: the old build run once more per round; 'floor' is old / twin, with its range over the rounds")
 print(f"empty frame ms: old {med(old_empty):.1f}, new {med(new_empty):.1f}")
-print(f"{'scene':>5} | {'frame old':>10} {'frame new':>10} {'ratio':>7} | {'enter old':>10} {'enter new':>10} "
-      f"{'ratio':>7} | {'new /empty':>10} | {'left MB new':>11}")
+print(f"{'scene':>5} | {'frame old':>10} {'frame new':>10} {'ratio':>7} {'floor':>17} | {'enter old':>10} "
+      f"{'enter new':>10} {'ratio':>7} {'floor':>17} | {'new /empty':>10} | {'left MB new':>11}")
 for s in order:
     o, n = old[s], new[s]
     left = f"{med(n['after']):+11.0f}" if n["after"] else f"{'-':>11}"
-    print(f"{s:>5} | {med(o['median']):10.1f} {med(n['median']):10.1f} {ratio(med(o['median']), med(n['median']))} | "
-          f"{med(o['enter']):10.1f} {med(n['enter']):10.1f} {ratio(med(o['enter']), med(n['enter']))} | "
+    print(f"{s:>5} | {med(o['median']):10.1f} {med(n['median']):10.1f} {ratio(med(o['median']), med(n['median']))} "
+          f"{floor('median', s)} | {med(o['enter']):10.1f} {med(n['enter']):10.1f} "
+          f"{ratio(med(o['enter']), med(n['enter']))} {floor('enter', s)} | "
           f"{med(n['median']) / med(new_empty):9.1f}x | {left}")
 print(f"peak RSS over the tour MB: old {med(old_peaks):.0f}, new {med(new_peaks):.0f} "
-      f"({ratio(med(old_peaks), med(new_peaks)).strip()})")
+      f"({ratio(med(old_peaks), med(new_peaks)).strip()}), twin {med(twin_peaks):.0f}")
 print("'left MB new': resident memory after leaving the scene minus before entering it")
 print(f"raw CSVs and logs: {out}")
 EOF

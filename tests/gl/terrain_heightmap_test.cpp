@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -169,18 +171,30 @@ TEST_F(HeightMapTest, CulledBatchedDrawShowsWhatTheWholeGridShows) {
         draw();
         return std::make_pair(ReadFramePixels(), DrawCallCount - calls);
     };
+    auto& grid = static_cast<SMHeightMap&>(*terrain->ObjectMesh);
     const auto [whole, wholeCalls] = frame([&] { terrain->RenderedObject::Render(); });
+    grid.MaxPixelError = 0.0f;  // every chunk at full detail
     const auto [culled, culledCalls] = frame([&] { terrain->Render(); });
     EXPECT_EQ(wholeCalls, 1u);
     EXPECT_GE(culledCalls, 3u) << "over 100,000 triangles in view, at most " << TerrainBatchTriangles << " a call";
+    EXPECT_EQ(grid.LastDraw.Triangles, grid.LastDraw.FullTriangles);
+    // At most a pixel of height error: the same picture but for a few pixels
+    // along ridges.
+    grid.MaxPixelError = 1.0f;
+    const auto [coarser, coarserCalls] = frame([&] { terrain->Render(); });
+    EXPECT_LE(grid.LastDraw.Triangles, grid.LastDraw.FullTriangles);
 
-    size_t lit = 0, differing = 0;
+    size_t lit = 0, differing = 0, differingCoarser = 0;
     for (size_t i = 0; i < whole.size(); i += 4) {
         lit += whole[i] + whole[i + 1] + whole[i + 2] > 0;
         differing += whole[i] != culled[i] || whole[i + 1] != culled[i + 1] || whole[i + 2] != culled[i + 2];
+        int largest = 0;
+        for (int k = 0; k < 3; ++k) largest = std::max(largest, std::abs(whole[i + k] - coarser[i + k]));
+        differingCoarser += largest > 24;
     }
     EXPECT_GT(lit, whole.size() / 4 / 2) << "the grid fills most of the frame";
     EXPECT_EQ(differing, 0u);
+    EXPECT_LT(differingCoarser, whole.size() / 4 / 1000) << "pixels that changed by more than a tenth";
 }
 
 TEST(TerrainShader, DeclaresTheObjectLightAndSamplerUniforms) {

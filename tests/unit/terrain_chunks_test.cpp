@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mesh/ClipVolume.h"
-#include "terrain/HeightMap.h"
+#include "terrain/TerrainGrid.h"
 
 namespace {
 

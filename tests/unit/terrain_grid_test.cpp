@@ -6,7 +6,8 @@
 #include <glm/glm.hpp>
 
 #include "../support/TemporaryFolder.h"
-#include "terrain/HeightMap.h"
+#include "terrain/HeightMap.h"  // ReadRawHeights
+#include "terrain/TerrainGrid.h"
 
 namespace fs = std::filesystem;
 

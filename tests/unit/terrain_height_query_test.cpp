@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "terrain/HeightMap.h"
+#include "terrain/TerrainGrid.h"
 
 namespace {
 
