@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
 
+#include "gpu/Files.h"
 #include "gpu/GlState.h"
 #include "mesh/Object.h"
 
@@ -89,6 +90,8 @@ const std::vector<GLenum>* StagesOf(ShaderCombo combo) {
 }  // namespace
 
 std::string ReadShaderFile(const std::string& path) {
+    // Only a regular file is opened: a named pipe would block here for ever.
+    if (!ReadableOrReported(path)) return "";
     std::ifstream file(path);
     std::string result;
     if (!file) return result;

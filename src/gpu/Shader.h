@@ -44,7 +44,9 @@ public:
     std::string FragmentPath;
 };
 
-// Whole file as text, every line ending in '\n'; empty when it cannot be opened.
+// Whole file as text, every line ending in '\n'; empty when it cannot be opened
+// ("cannot read <path>: <reason>" on stderr when it is there but not a
+// readable regular file).
 std::string ReadShaderFile(const std::string& path);
 
 // Name of a GL error code ("GL_INVALID_VALUE"), or "unknown error".

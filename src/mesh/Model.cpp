@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 
+#include "gpu/Files.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Camera.h"
@@ -106,10 +110,46 @@ ObjParse ParseObjText(const std::string& objText, const std::string& mtlText, co
     return result;
 }
 
+namespace {
+
+// Material files an OBJ text names on its "mtllib" lines.
+std::vector<std::string> MaterialLibraries(const std::string& objText) {
+    std::vector<std::string> names;
+    std::istringstream lines(objText);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string keyword, name;
+        if (!(words >> keyword) || keyword != "mtllib") continue;
+        while (words >> name) names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
 ObjContents LoadObj(const std::string& folder, const std::string& fileName) {
     const std::string path = folder + fileName;
+    // Only regular files are opened (a named pipe would block for ever); a
+    // missing OBJ keeps the reader's own message.
+    const FileCheck obj = CheckRegularFile(path);
+    if (obj.State == FileState::Unreadable) RejectModel("cannot read " + path + ": " + obj.Reason + "\n");
     tinyobj::ObjReader reader;
-    if (!reader.ParseFromFile(path, ModelReaderConfig())) RejectModel(reader.Error());
+    bool parsed = false;
+    if (obj.State == FileState::Readable) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const std::string& library : MaterialLibraries(text)) {
+            const FileCheck material = CheckRegularFile(folder + library);
+            if (material.State != FileState::Unreadable) continue;
+            std::cerr << "cannot read " << folder + library << ": " << material.Reason << std::endl;
+            // An unreadable material file is read as none: the model keeps its shape, untextured.
+            if (!reader.ParseFromString(text, "", ModelReaderConfig())) RejectModel(reader.Error());
+            parsed = true;
+            break;
+        }
+    }
+    if (!parsed && !reader.ParseFromFile(path, ModelReaderConfig())) RejectModel(reader.Error());
     if (!reader.Warning().empty()) std::cout << "TinyObjReader: " << reader.Warning();
     ObjParse result = Flatten(reader, path);
     if (!result.Ok) RejectModel(result.Error);

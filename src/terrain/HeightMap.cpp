@@ -9,11 +9,13 @@
 #include <utility>
 
 #include "gpu/Buffers.h"
+#include "gpu/Files.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/QueueLimit.h"
 #include "input/Camera.h"
 
 std::optional<std::vector<unsigned char>> ReadRawHeights(const std::string& path, std::size_t count) {
+    if (!ReadableOrReported(path)) return std::nullopt;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::nullopt;
     std::vector<unsigned char> bytes(count, 0);
