@@ -172,10 +172,11 @@ Model::Model(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, con
     // Models of the same file share one parse, one mesh upload and one
     // texture; they are freed with the last model that uses them.
     const std::shared_ptr<AssetCache::ModelGeometry> geometry = AssetCache::Model(folder, fileName);
-    // Without a diffuse map the path names the folder itself, which gives an
-    // empty texture: the model samples black instead of whatever texture the
-    // previous object left bound on unit 0.
-    Textures.push_back(AssetCache::Texture(folder + geometry->FirstDiffuseMap, 0));
+    // Without a diffuse map the texture has no file (an empty path) and so no
+    // image: the model samples black instead of whatever texture the previous
+    // object left bound on unit 0.
+    const std::string& map = geometry->FirstDiffuseMap;
+    Textures.push_back(AssetCache::Texture(map.empty() ? std::string() : folder + map, 0));
     // The mesh handle keeps the whole cache entry alive, not just the mesh.
     ObjectMesh = std::make_unique<SharedMesh>(std::shared_ptr<Mesh>(geometry, geometry->Mesh.get()));
     BoundsMin = geometry->Min;
