@@ -604,8 +604,9 @@ TEST_P(BadInputMatrix, MessageKeepsRunningAndWritesOnlyGeneratedFiles) {
     for (const std::string& text : c.Once) {
         const size_t first = output.find(text);
         EXPECT_NE(first, std::string::npos) << "missing: " << text << "\n" << output;
-        if (first != std::string::npos)
+        if (first != std::string::npos) {
             EXPECT_EQ(output.find(text, first + 1), std::string::npos) << "more than once: " << text << "\n" << output;
+        }
     }
     for (const char* report : {"ERROR: AddressSanitizer", "runtime error", "ERROR: LeakSanitizer"})
         EXPECT_EQ(output.find(report), std::string::npos) << output;
