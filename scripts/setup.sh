@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
           libglfw3-dev libglew-dev libglm-dev libfreetype-dev libstb-dev
-          libtinyobjloader-dev libimgui-dev libgtest-dev
+          libtinyobjloader-dev libimgui-dev libjpeg62-turbo-dev libgtest-dev
           xvfb xauth xdotool imagemagick x11-utils fonts-liberation
           libgl1-mesa-dri mesa-utils ccache
           clang clang-format libclang-rt-14-dev)

@@ -4,8 +4,10 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/Signals.h"
 
 int main(int argc, char** argv) {
+    InstallSignalHandlers();
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.Action != CommandAction::Run) return ReportCommandLine(line, std::cout, std::cerr);
     return RunApplication(line);

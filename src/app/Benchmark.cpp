@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/App.h"
@@ -16,6 +16,7 @@
 #include "app/MemoryRelease.h"
 #include "app/Overlay.h"
 #include "app/Scene.h"
+#include "gpu/Files.h"
 
 namespace {
 
@@ -171,6 +172,12 @@ int RunBenchmark(const CommandLine& line) {
     context.Renderer = renderer ? renderer : "unknown";
     context.Cores = std::thread::hardware_concurrency();
     context.Frames = line.BenchmarkFrames;
+    // A CSV that cannot be written is found before the first scene is timed,
+    // not after the whole run.
+    if (const std::optional<std::string> problem = CheckWritable(line.CsvPath)) {
+        std::cerr << "Benchmark: cannot write " << line.CsvPath << ": " << *problem << std::endl;
+        return 1;
+    }
     std::cout << "Benchmark: " << context.Renderer << ", " << context.Cores << " cores" << std::endl;
 
     std::vector<double> empty;
@@ -188,6 +195,7 @@ int RunBenchmark(const CommandLine& line) {
 
     PassTimer passTimer(PassClockFor(context.Renderer));
     std::vector<BenchmarkRow> rows;
+    int unfinished = -1;  // the scene Escape (or closing the window) cut short
     LeaveTimedScene();
     for (const int id : line.BenchmarkScenes) {
         if (glfwWindowShouldClose(MainWindow)) break;
@@ -225,19 +233,31 @@ int RunBenchmark(const CommandLine& line) {
         timings.Passes = MedianPassTimes(passTimer.History());
         LeaveTimedScene();
         timings.AfterLeave = ReadMemoryStatus();
+        if (timings.Frames.size() < static_cast<size_t>(line.BenchmarkFrames)) {
+            unfinished = id;
+            break;
+        }
         rows.push_back(SummariseScene(timings, emptyFrame));
         std::printf("  scene %d: median %.1f ms\n", id, rows.back().MedianMs);
         std::fflush(stdout);
     }
 
     std::cout << FormatBenchmarkTable(context, rows) << std::flush;
-    std::ofstream csv(line.CsvPath);
-    csv << FormatBenchmarkCsv(context, rows);
-    csv.close();
-    if (!csv) {
-        std::cerr << "Benchmark: could not write " << line.CsvPath << std::endl;
+    // Written whole under a temporary name, then renamed: a full disk leaves
+    // the previous CSV as it was.
+    const std::string csv = FormatBenchmarkCsv(context, rows);
+    if (const std::optional<std::string> failure =
+            ReplaceFile(line.CsvPath, reinterpret_cast<const unsigned char*>(csv.data()), csv.size())) {
+        std::cerr << "Benchmark: could not write " << line.CsvPath << ": " << *failure << std::endl;
         return 1;
     }
     std::cout << "Benchmark CSV: " << line.CsvPath << std::endl;
+    const bool interrupted = unfinished >= 0 || rows.size() < line.BenchmarkScenes.size();
+    if (interrupted) {
+        std::cout << "Benchmark interrupted";
+        if (unfinished >= 0) std::cout << " during scene " << unfinished << ", which is left out";
+        std::cout << ": " << rows.size() << " of " << line.BenchmarkScenes.size() << " scenes timed" << std::endl;
+        return 1;
+    }
     return 0;
 }

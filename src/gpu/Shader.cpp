@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "core/Object.h"
+#include "gpu/Files.h"
 #include "gpu/GlState.h"
 
 namespace {
@@ -272,6 +273,8 @@ ShaderReload ReloadLiveShaders() {
 }
 
 std::string ReadShaderFile(const std::string& path) {
+    // Only a regular file is opened: a named pipe would block here for ever.
+    if (!ReadableOrReported(path)) return "";
     std::ifstream file(path);
     std::string result;
     if (!file) return result;

@@ -73,7 +73,9 @@ struct ShaderReload {
 // Shader::Reload on every live shader; the binding cache is reset after.
 ShaderReload ReloadLiveShaders();
 
-// Whole file as text, every line ending in '\n'; empty when it cannot be opened.
+// Whole file as text, every line ending in '\n'; empty when it cannot be opened
+// ("cannot read <path>: <reason>" on stderr when it is there but not a
+// readable regular file).
 std::string ReadShaderFile(const std::string& path);
 
 // Name of a GL error code ("GL_INVALID_VALUE"), or "unknown error".

@@ -1,115 +1,40 @@
 #include "gpu/Texture.h"
 
-#include <stb_image.h>
-
+#include "gpu/Files.h"
 #include "gpu/GlState.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
-#include <map>
+#include <set>
 
 namespace {
 
 void Upload2D(GLenum target, const DecodedImage& image) {
-    glTexImage2D(target, 0, static_cast<GLint>(image.Format), image.Width, image.Height, 0, image.Format,
-                 GL_UNSIGNED_BYTE, image.Pixels.data());
+    const GLenum format = image.Components == 4 ? GL_RGBA : GL_RGB;
+    glTexImage2D(target, 0, static_cast<GLint>(format), image.Width, image.Height, 0, format, GL_UNSIGNED_BYTE,
+                 image.Pixels.data());
+}
+
+long long LiveTexels = 0;
+
+// "Texture too large" once per file and reason: ten objects sharing one image
+// (or failing to) say it once.
+void ReportTooLarge(const std::string& path, int width, int height, const std::string& problem) {
+    static std::set<std::string> reported;
+    if (!reported.insert(path + '\n' + problem).second) return;
+    std::cout << "Texture too large: " << path << " (";
+    if (width > 0) std::cout << width << "x" << height << ", ";
+    std::cout << problem << ")" << std::endl;
 }
 
 }  // namespace
 
-std::pair<int, int> PngDeclaredSize(const std::string& path) {
-    unsigned char header[24] = {};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return {0, 0};
-    const size_t read = std::fread(header, 1, sizeof header, file);
-    std::fclose(file);
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (read < sizeof header || std::memcmp(header, signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
-        return {0, 0};
-    auto be32 = [&](int at) {
-        const std::uint32_t value = (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
-                                    (std::uint32_t{header[at + 2]} << 8) | std::uint32_t{header[at + 3]};
-        return static_cast<int>(std::min<std::uint32_t>(value, 0x7FFFFFFF));
-    };
-    return {be32(16), be32(20)};
-}
-
-DecodeResult DecodeImage(const std::string& path, bool flip, int maxSide, DecodedImage& image) {
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
-        // The decoder refuses a PNG over 1 GiB without telling its size; the
-        // header does, so such an image is reported as too large, not as missing.
-        const std::pair<int, int> declared = PngDeclaredSize(path);
-        if (declared.first > maxSide || declared.second > maxSide) {
-            image.Width = declared.first;
-            image.Height = declared.second;
-            return DecodeResult::TooLarge;
-        }
-        return DecodeResult::Unreadable;
-    }
-    if (width <= 0 || height <= 0) return DecodeResult::Unreadable;
-    if (width > maxSide || height > maxSide ||
-        static_cast<long long>(width) * static_cast<long long>(height) > ImageTexelBound) {
-        image.Width = width;
-        image.Height = height;
-        image.Channels = channels;
-        return DecodeResult::TooLarge;
-    }
-    stbi_set_flip_vertically_on_load(flip ? 1 : 0);
-    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 0);
-    if (!data) return DecodeResult::Unreadable;
-    image.Width = width;
-    image.Height = height;
-    image.Channels = channels;
-    const int outChannels = (channels == 4 || channels == 2) ? 4 : 3;
-    image.Format = outChannels == 4 ? GL_RGBA : GL_RGB;
-    const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (channels == outChannels) {
-        image.Pixels.assign(data, data + texels * static_cast<size_t>(channels));
-    } else {
-        image.Pixels.resize(texels * static_cast<size_t>(outChannels));
-        for (size_t i = 0; i < texels; ++i) {
-            const stbi_uc* in = data + i * static_cast<size_t>(channels);
-            unsigned char* out = &image.Pixels[i * static_cast<size_t>(outChannels)];
-            out[0] = out[1] = out[2] = in[0];
-            if (outChannels == 4) out[3] = in[1];
-        }
-    }
-    stbi_image_free(data);
-    return DecodeResult::Ok;
-}
+long long LoadedTexels() { return LiveTexels; }
 
 int MaxTextureSide() {
     GLint glLimit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glLimit);
     return glLimit > 0 ? std::min(glLimit, ImageSideBound) : ImageSideBound;
-}
-
-CubeFaceCheck CheckCubeFaces(const std::vector<std::pair<int, int>>& sizes, int maxSide) {
-    CubeFaceCheck check;
-    check.Problems.assign(sizes.size(), "");
-    auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
-    std::map<int, int> votes;  // square side -> faces of that side
-    for (const auto& [w, h] : sizes)
-        if (w > 0 && w == h && w <= maxSide) ++votes[w];
-    int best = 0;
-    for (const auto& [side, count] : votes)
-        if (best == 0 || count > votes[best]) best = side;
-    check.Side = best;
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        const auto [w, h] = sizes[i];
-        if (w <= 0 || h <= 0) continue;  // unreadable: reported as missing
-        if (w != h)
-            check.Problems[i] = "is not square (" + size(w, h) + ")";
-        else if (w > maxSide)
-            check.Problems[i] = "is too large (" + size(w, h) + ", the limit is " + std::to_string(maxSide) + ")";
-        else if (w != best)
-            check.Problems[i] = "has the wrong size (" + size(w, h) + ", the other faces are " + size(best, best) + ")";
-    }
-    return check;
 }
 
 Texture::Texture(GLenum target) : Id(NewGlName(glGenTextures)), Target(target) {}
@@ -125,16 +50,23 @@ Texture2D::Texture2D(const std::string& path, unsigned unit) : Texture(GL_TEXTUR
     // An image too large for the GL gets the same look, and a message: the GL
     // would refuse it after it had been decoded into (gigabytes of) memory.
     const int maxSide = MaxTextureSide();
-    if (DecodeImage(path, true, maxSide, image) == DecodeResult::TooLarge) {
-        std::cout << "Texture too large: " << path << " (";
-        if (image.Width > 0) std::cout << image.Width << "x" << image.Height << ", ";
-        std::cout << "the limit is " << maxSide << "x" << maxSide << " and " << ImageTexelBound << " texels)"
-                  << std::endl;
-        image = DecodedImage{};
+    if (ReadableOrReported(path)) {
+        const auto [width, height] = ImageHeaderSize(path);
+        const long long texels = static_cast<long long>(width) * height;
+        if (ImageSizeProblem(width, height, maxSide).empty() && LiveTexels + texels > LoadedTexelBound) {
+            ReportTooLarge(
+                path, width, height,
+                "the images loaded together would pass the limit of " + std::to_string(LoadedTexelBound) + " texels");
+        } else if (DecodeImage(path, true, maxSide, image) == DecodeResult::TooLarge) {
+            ReportTooLarge(path, image.Width, image.Height, ImageSizeProblem(image.Width, image.Height, maxSide));
+            image = DecodedImage{};
+        }
     }
     Width = image.Width;
     Height = image.Height;
     Channels = image.Channels;
+    CountedTexels = static_cast<long long>(image.Width) * image.Height;
+    LiveTexels += CountedTexels;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -146,6 +78,8 @@ Texture2D::Texture2D(const std::string& path, unsigned unit) : Texture(GL_TEXTUR
     GlState::BindTexture(GL_TEXTURE_2D, 0);
 }
 
+Texture2D::~Texture2D() { LiveTexels -= CountedTexels; }
+
 CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL_TEXTURE_CUBE_MAP) {
     GlState::BindTexture(0, GL_TEXTURE_CUBE_MAP, Id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -156,26 +90,41 @@ CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL
     const size_t faces = std::min<size_t>(faceFiles.size(), 6);
     std::vector<std::string> paths(faces);
     std::vector<std::pair<int, int>> sizes(faces, {0, 0});
+    std::vector<bool> unreadable(faces, false);
     for (size_t i = 0; i < faces; ++i) {
         paths[i] = "Resources/Textures/Cubemaps/" + faceFiles[i];
-        int w = 0, h = 0, channels = 0;
-        if (stbi_info(paths[i].c_str(), &w, &h, &channels)) sizes[i] = {w, h};
+        const FileCheck file = CheckRegularFile(paths[i]);
+        if (file.State == FileState::Unreadable) {
+            std::cerr << "cannot read " << paths[i] << ": " << file.Reason << std::endl;
+            unreadable[i] = true;
+            continue;
+        }
+        sizes[i] = ImageHeaderSize(paths[i]);
     }
     const CubeFaceCheck check = CheckCubeFaces(sizes, MaxTextureSide());
-    size_t loaded = 0;
+    std::vector<DecodedImage> images(faces);
     for (size_t i = 0; i < faces; ++i) {
+        if (unreadable[i]) continue;
         if (!check.Problems[i].empty()) {
             std::cerr << "CubeMap face " << paths[i] << " " << check.Problems[i] << std::endl;
             continue;
         }
-        DecodedImage image;
-        if (sizes[i].first > 0 && DecodeImage(paths[i], false, check.Side, image) == DecodeResult::Ok &&
-            image.Width == check.Side && image.Height == check.Side) {
-            Upload2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(i), image);
-            ++loaded;
-        } else {
+        DecodedImage& image = images[i];
+        if (sizes[i].first <= 0 || DecodeImage(paths[i], false, check.Side, image) != DecodeResult::Ok ||
+            image.Width != check.Side || image.Height != check.Side) {
+            image = DecodedImage{};
             std::cerr << "Missing CubeMap texture " << paths[i] << std::endl;
         }
+    }
+    // Faces of different formats make an incomplete cube map, which cannot
+    // have mipmaps and samples black: every face is uploaded in one format.
+    MatchFaceComponents(images);
+    size_t loaded = 0;
+    for (size_t i = 0; i < faces; ++i) {
+        if (images[i].Pixels.empty()) continue;
+        Upload2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(i), images[i]);
+        images[i] = DecodedImage{};
+        ++loaded;
     }
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -203,22 +152,6 @@ RenderTexture::RenderTexture(GLint internalFormat, GLenum format, GLenum type, i
     // complete, and minified reads see what was drawn.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glGenerateMipmap(GL_TEXTURE_2D);
-}
-
-std::vector<unsigned char> Texture3DPixels(bool checker, unsigned size, unsigned cellSize) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(size) * size * size * 4);
-    for (unsigned z = 0; z < size; ++z)
-        for (unsigned y = 0; y < size; ++y)
-            for (unsigned x = 0; x < size; ++x) {
-                const unsigned parity =
-                    (checker ? ((x / cellSize) ^ (y / cellSize) ^ (z / cellSize)) : (y / cellSize)) % 2;
-                unsigned char* texel = &pixels[4 * ((static_cast<size_t>(z) * size + y) * size + x)];
-                texel[0] = 255;
-                texel[1] = parity ? 0 : 255;
-                texel[2] = parity ? 0 : 255;
-                texel[3] = 255;
-            }
-    return pixels;
 }
 
 Texture3D::Texture3D(bool checker) : Texture(GL_TEXTURE_3D) {

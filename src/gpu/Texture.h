@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gpu/GlName.h"
+#include "gpu/ImageFile.h"
 
 // Base of every GL texture; deletes its texture object when destroyed.
 // Held through shared pointers, so neither copied nor moved.
@@ -33,11 +34,15 @@ class Texture2D : public Texture {
 public:
     // Created while texture unit `unit` is active; that unit stays active.
     Texture2D(const std::string& path, unsigned unit);
+    ~Texture2D() override;
 
     int Width = 0;
     int Height = 0;
     int Channels = 0;  // channels in the file
     std::string Path;
+
+private:
+    long long CountedTexels = 0;  // this texture's share of LoadedTexels()
 };
 
 // Six faces (+X, -X, +Y, -Y, +Z, -Z) relative to "Resources/Textures/Cubemaps/".
@@ -64,33 +69,13 @@ public:
     unsigned CellSize = 4;
 };
 
-// Texel bytes (R, G, B, A per texel, x fastest, then y, then z) of the volume pattern.
-std::vector<unsigned char> Texture3DPixels(bool checker, unsigned size = 64, unsigned cellSize = 4);
+// Images decoded into the live 2D textures together stay within this many
+// texels (256 MiB as RGBA): a scene cannot take gigabytes through many small
+// files, nor through many copies of one.
+inline constexpr long long LoadedTexelBound = 4 * ImageTexelBound;
 
-// Decoded image ready for upload as RGB or RGBA: one- and two-channel images
-// are expanded (grey to RGB, grey+alpha to RGBA) so the data fits the format.
-struct DecodedImage {
-    int Width = 0;
-    int Height = 0;
-    int Channels = 0;        // as stored in the file
-    GLenum Format = GL_RGB;  // GL_RGB or GL_RGBA
-    std::vector<unsigned char> Pixels;
-};
-
-// Images beyond these bounds are refused before decoding: a side longer than
-// the GL accepts (or than 8192), or more than 16 Mi texels (64 MiB as RGBA).
-inline constexpr int ImageSideBound = 8192;
-inline constexpr long long ImageTexelBound = 16LL * 1024 * 1024;
-
-enum class DecodeResult { Ok, Unreadable, TooLarge };
-
-// Reads the image's size from its header first and decodes it only when both
-// sides are at most `maxSide` and the texel count within ImageTexelBound.
-// Width, Height and Channels are filled from the header even when TooLarge.
-DecodeResult DecodeImage(const std::string& path, bool flip, int maxSide, DecodedImage& image);
-
-// Width and height a PNG file's header declares; (0, 0) for anything else.
-std::pair<int, int> PngDeclaredSize(const std::string& path);
+// Texels of the images held by live 2D textures.
+long long LoadedTexels();
 
 // The longest texture side accepted: GL_MAX_TEXTURE_SIZE, at most ImageSideBound.
 int MaxTextureSide();
@@ -100,13 +85,3 @@ int MaxTextureSide();
 // about 170 ms here; done once at start-up, that cost stays out of the first
 // scene's loading. Leaves no texture bound.
 void PrepareMipmapGeneration();
-
-// Which faces of a cube map can be uploaded, from the sizes in their headers
-// (0 x 0 for an unreadable face, which the caller reports as missing). The
-// faces must be square, at most `maxSide`, and all of one size: the size most
-// faces share is the right one.
-struct CubeFaceCheck {
-    int Side = 0;                       // the agreed face size; 0 when no face is usable
-    std::vector<std::string> Problems;  // per face: "" when usable or unreadable, else why not
-};
-CubeFaceCheck CheckCubeFaces(const std::vector<std::pair<int, int>>& sizes, int maxSide);

@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 
 #include "core/Camera.h"
+#include "gpu/Files.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "mesh/AssetCache.h"
@@ -106,10 +110,46 @@ ObjParse ParseObjText(const std::string& objText, const std::string& mtlText, co
     return result;
 }
 
+namespace {
+
+// Material files an OBJ text names on its "mtllib" lines.
+std::vector<std::string> MaterialLibraries(const std::string& objText) {
+    std::vector<std::string> names;
+    std::istringstream lines(objText);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string keyword, name;
+        if (!(words >> keyword) || keyword != "mtllib") continue;
+        while (words >> name) names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
 ObjContents LoadObj(const std::string& folder, const std::string& fileName) {
     const std::string path = folder + fileName;
+    // Only regular files are opened (a named pipe would block for ever); a
+    // missing OBJ keeps the reader's own message.
+    const FileCheck obj = CheckRegularFile(path);
+    if (obj.State == FileState::Unreadable) RejectModel("cannot read " + path + ": " + obj.Reason + "\n");
     tinyobj::ObjReader reader;
-    if (!reader.ParseFromFile(path, ModelReaderConfig())) RejectModel(reader.Error());
+    bool parsed = false;
+    if (obj.State == FileState::Readable) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const std::string& library : MaterialLibraries(text)) {
+            const FileCheck material = CheckRegularFile(folder + library);
+            if (material.State != FileState::Unreadable) continue;
+            std::cerr << "cannot read " << folder + library << ": " << material.Reason << std::endl;
+            // An unreadable material file is read as none: the model keeps its shape, untextured.
+            if (!reader.ParseFromString(text, "", ModelReaderConfig())) RejectModel(reader.Error());
+            parsed = true;
+            break;
+        }
+    }
+    if (!parsed && !reader.ParseFromFile(path, ModelReaderConfig())) RejectModel(reader.Error());
     if (!reader.Warning().empty()) std::cout << "TinyObjReader: " << reader.Warning();
     ObjParse result = Flatten(reader, path);
     if (!result.Ok) RejectModel(result.Error);
@@ -132,10 +172,11 @@ Model::Model(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, con
     // Models of the same file share one parse, one mesh upload and one
     // texture; they are freed with the last model that uses them.
     const std::shared_ptr<AssetCache::ModelGeometry> geometry = AssetCache::Model(folder, fileName);
-    // Without a diffuse map the path names the folder itself, which gives an
-    // empty texture: the model samples black instead of whatever texture the
-    // previous object left bound on unit 0.
-    Textures.push_back(AssetCache::Texture(folder + geometry->FirstDiffuseMap, 0));
+    // Without a diffuse map the texture has no file (an empty path) and so no
+    // image: the model samples black instead of whatever texture the previous
+    // object left bound on unit 0.
+    const std::string& map = geometry->FirstDiffuseMap;
+    Textures.push_back(AssetCache::Texture(map.empty() ? std::string() : folder + map, 0));
     // The mesh handle keeps the whole cache entry alive, not just the mesh.
     ObjectMesh = std::make_unique<SharedMesh>(std::shared_ptr<Mesh>(geometry, geometry->Mesh.get()));
     BoundsMin = geometry->Min;

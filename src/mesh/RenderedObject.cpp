@@ -4,6 +4,7 @@
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
+#include "mesh/AssetCache.h"
 #include "mesh/Shapes.h"
 
 RenderedObject::RenderedObject(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader)
@@ -55,16 +56,18 @@ void RenderedObject::RenderShadow(Shader& shader, const glm::mat4& lightMatrix) 
 
 void RenderedObject::SetCamera(std::shared_ptr<Camera> camera) { ObjectCamera = std::move(camera); }
 
+// Objects adding the same image share one texture (and one decoded copy)
+// through the asset cache, as models do.
 void RenderedObject::AddTexture(const std::string& path) {
     const auto unit = static_cast<unsigned>(Textures.size());
-    auto texture = std::make_shared<Texture2D>(path, unit);
+    auto texture = AssetCache::Texture(path, unit);
     texture->Bind(unit);
     ObjectShader->SetImageTexture(static_cast<int>(unit));
     Textures.push_back(texture);
 }
 
 void RenderedObject::AddTexture(const std::string& path, unsigned unit) {
-    auto texture = std::make_shared<Texture2D>(path, unit);
+    auto texture = AssetCache::Texture(path, unit);
     Textures.push_back(texture);
     texture->Bind(unit);
     ObjectShader->SetImageTexture(static_cast<int>(unit));

@@ -11,9 +11,11 @@
 #include "core/Camera.h"
 #include "gpu/Buffers.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/Files.h"
 #include "gpu/QueueLimit.h"
 
 std::optional<std::vector<unsigned char>> ReadRawHeights(const std::string& path, std::size_t count) {
+    if (!ReadableOrReported(path)) return std::nullopt;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::nullopt;
     std::vector<unsigned char> bytes(count, 0);

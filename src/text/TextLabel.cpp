@@ -10,6 +10,7 @@
 
 #include "gpu/AssetTable.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/Files.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
 
@@ -61,7 +62,8 @@ std::shared_ptr<GlyphSet> RasteriseGlyphSet(const std::string& fontPath, glm::iv
         return nullptr;
     }
     FT_Face face;
-    if (FT_New_Face(library, fontPath.c_str(), 0, &face)) {
+    // Only a regular file is opened: a named pipe would block for ever.
+    if (!ReadableOrReported(fontPath) || FT_New_Face(library, fontPath.c_str(), 0, &face)) {
         std::cout << "Freetype Error: Filed to Load Font: " << fontPath << std::endl;
         FT_Done_FreeType(library);
         return nullptr;

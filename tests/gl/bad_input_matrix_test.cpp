@@ -9,6 +9,7 @@
 #include <regex.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,21 @@ Damage Folder(std::string file) {
         WriteFile(r / file / "inside.txt", "a folder where a file belongs\n");
     };
 }
+// A named pipe with no writer: opening it for reading would wait for ever.
+Damage Fifo(std::string file) {
+    return [file](const fs::path& r) {
+        fs::remove_all(r / file);
+        ASSERT_EQ(::mkfifo((r / file).c_str(), 0644), 0);
+    };
+}
+// Two symlinks pointing at each other.
+Damage SymlinkLoop(std::string file) {
+    return [file](const fs::path& r) {
+        fs::remove_all(r / file);
+        fs::create_symlink(r / (file + ".loop"), r / file);
+        fs::create_symlink(r / file, r / (file + ".loop"));
+    };
+}
 Damage Text(std::string file, std::string text) {
     return [file, text](const fs::path& r) { WriteFile(r / file, text); };
 }
@@ -120,6 +136,8 @@ struct BadInput {
     std::vector<std::string> Expect;       // extended regular expressions the output must match
     int ExitCode = 0;                      // 1: a rejected OBJ ends the program
     std::vector<std::string> Absent = {};  // regular expressions the output must not match
+    std::vector<std::string> Once = {};    // plain texts the output holds exactly once
+    long PeakMiB = 1536;                   // bound on the program's peak resident memory
 };
 
 std::ostream& operator<<(std::ostream& out, const BadInput& c) { return out << c.Name; }
@@ -136,6 +154,7 @@ std::vector<BadInput> Cases() {
     const std::string objReject = "TinyObjReader: face index out of range in Resources/Models/Flintlock/Gun.obj";
     auto face = [](const char* name) { return std::string(Sky) + name; };
     auto cube = [](const char* name) { return std::string("Resources/Textures/Cubemaps/MountainOutpost/") + name; };
+    const std::string notRegular = ": not a regular file";
     return {
         // Shaders: every stage kind, missing, empty, truncated, random, and link failures.
         // A missing file compiles as empty text, which the compiler rejects;
@@ -155,6 +174,19 @@ std::vector<BadInput> Cases() {
               "void main() { FragColor = vec4(NoSuchVarying, 1.0); }\n"),
          {8},
          {link + "Resources/Shaders/Default.vs, Resources/Shaders/GradientColoring.fs"}},
+        // Not a file: named, and then the failure of an empty stage.
+        {"FragmentShaderNamedPipe",
+         Fifo("Shaders/GradientColoring.fs"),
+         {8},
+         {"cannot read Resources/Shaders/GradientColoring.fs" + notRegular, compile + "GradientColoring.fs"}},
+        {"FragmentShaderFolder",
+         Folder("Shaders/Text.fs"),
+         {7},
+         {"cannot read Resources/Shaders/Text.fs: Is a directory", compile + "Text.fs"}},
+        {"VertexShaderSymlinkLoop",
+         SymlinkLoop("Shaders/Skybox.vs"),
+         {7},
+         {"cannot read Resources/Shaders/Skybox.vs: Too many levels of symbolic links", compile + "Skybox.vs"}},
         {"VertexShaderWithoutMainLinkFailure",
          Text("Shaders/Particle.vs", "#version 460 core\nvoid Helper() {}\n"),
          {2},
@@ -171,15 +203,44 @@ std::vector<BadInput> Cases() {
         {"TextureTheGlRejects",
          PngHeaderOnly("textures/Stone.png", 20000, 20000, 0),
          {7},
-         {R"(Texture too large: Resources/textures/Stone.png \(20000x20000, the limit is)"}},
+         {R"(Texture too large: Resources/textures/Stone.png \(20000x20000, the side limit is [0-9]+\))"}},
         {"TextureOverTheDecodersGigabyte",
          PngHeaderOnly("textures/Snow.png", 20000, 20000, 2),
          {7},
-         {R"(Texture too large: Resources/textures/Snow.png \(20000x20000, the limit is)"}},
+         {R"(Texture too large: Resources/textures/Snow.png \(20000x20000, the side limit is [0-9]+\))"}},
         {"TextureOverTheSaneBound",
          PngHeaderOnly("textures/Dirt_Dark.png", 16384, 16384, 2),
          {7},
-         {R"(Texture too large: Resources/textures/Dirt_Dark.png \(16384x16384, the limit is 8192x8192)"}},
+         {R"(Texture too large: Resources/textures/Dirt_Dark.png \(16384x16384, the side limit is 8192\))"}},
+        {"TextureOverTheTexelBound",
+         PngHeaderOnly("textures/Dirt_Light.png", 8192, 4096, 2),
+         {7},
+         {R"(Texture too large: Resources/textures/Dirt_Light.png \(8192x4096, 33554432 texels, the texel limit )"
+          R"(is 16777216\))"}},
+        // Ten spheres and their image: one decoded copy, one message.
+        {"TextureOfTenSpheresDecodedOnce",
+         Png("Textures/space.jpg", 8192, 2048, 2),
+         {9, 0},
+         {},
+         0,
+         {"Texture too large"},
+         {},
+         1024},
+        {"TextureOfTenSpheresTooLargeSaidOnce",
+         PngHeaderOnly("Textures/space.jpg", 16384, 64, 0),
+         {9},
+         {},
+         0,
+         {},
+         {"Texture too large: Resources/Textures/space.jpg (16384x64, the side limit is 8192)\n"}},
+        {"TextureNamedPipe",
+         Fifo("Textures/BigBird.jpg"),
+         {9},
+         {"cannot read Resources/Textures/BigBird.jpg" + notRegular}},
+        {"TextureFolder",
+         Folder("Textures/fire.png"),
+         {2},
+         {"cannot read Resources/Textures/fire.png: Is a directory"}},
 
         // Cube faces: the sky goes black, the message names the face.
         {"CubeFaceMissing", Missing(face("Up.jpg")), {7}, {"Missing CubeMap texture " + cube("Up.jpg")}},
@@ -193,9 +254,32 @@ std::vector<BadInput> Cases() {
          Jpg(face("Front.jpg"), 512, 256),
          {7},
          {"CubeMap face " + cube("Front.jpg") + R"( is not square \(512x256\))"}},
+        // A face with alpha among faces without: all are uploaded as RGBA, so the cube map is complete.
+        {"CubeFaceWithAlpha", Png(face("Up.jpg"), 512, 512, 4), {7}, {}, 0, {"OpenGL error", "CubeMap"}},
+        {"CubeFaceNamedPipe",
+         Fifo(face("Right.jpg")),
+         {7},
+         {"cannot read " + cube("Right.jpg") + notRegular},
+         0,
+         {"Missing CubeMap texture"}},
+        {"CubeFaceSymlinkLoop",
+         SymlinkLoop(face("Down.jpg")),
+         {7},
+         {"cannot read " + cube("Down.jpg") + ": Too many levels of symbolic links"},
+         0,
+         {"Missing CubeMap texture"}},
 
         // The model and its material.
         {"ObjMissing", Missing(Gun), {6}, {"TinyObjReader: Cannot open file"}, 1},
+        {"ObjNamedPipe",
+         Fifo(Gun),
+         {6},
+         {"TinyObjReader: cannot read Resources/Models/Flintlock/Gun.obj" + notRegular},
+         1},
+        {"MtlNamedPipe",
+         Fifo("Models/Flintlock/Gun.mtl"),
+         {6},
+         {"cannot read Resources/Models/Flintlock/Gun.mtl" + notRegular}},
         {"ObjEmpty", Empty(Gun), {6}, {}},
         {"ObjTruncated", Truncated(Gun), {6}, {}},
         {"ObjRandom", Random(Gun), {6}, {"TinyObjReader: Failed parse"}, 1},
@@ -230,6 +314,10 @@ std::vector<BadInput> Cases() {
 
         // The font.
         {"FontMissing", Missing("Fonts/ARIAL.ttf"), {7}, {fontFail}},
+        {"FontNamedPipe",
+         Fifo("Fonts/ARIAL.ttf"),
+         {7},
+         {"cannot read Resources/Fonts/ARIAL.ttf" + notRegular, fontFail}},
         {"FontEmpty", Empty("Fonts/ARIAL.ttf"), {7}, {fontFail}},
         {"FontTruncated", Truncated("Fonts/ARIAL.ttf", 50000), {7}, {noGlyphs}},
         {"FontRandom", Random("Fonts/ARIAL.ttf"), {7}, {fontFail}},
@@ -242,7 +330,16 @@ std::vector<BadInput> Cases() {
          [](const fs::path& r) { WriteFile(r / "Textures/Heightmap.raw", std::string(1 << 20, '\x40')); },
          {7},
          {}},
-        {"HeightmapFolder", Folder("Textures/Heightmap.raw"), {7}, {heightFail + "Resources/Textures/Heightmap.raw"}},
+        {"HeightmapFolder",
+         Folder("Textures/Heightmap.raw"),
+         {7},
+         {"cannot read Resources/Textures/Heightmap.raw: Is a directory",
+          heightFail + "Resources/Textures/Heightmap.raw"}},
+        {"HeightmapNamedPipe",
+         Fifo("Textures/Heightmap.raw"),
+         {7},
+         {"cannot read Resources/Textures/Heightmap.raw" + notRegular,
+          heightFail + "Resources/Textures/Heightmap.raw"}},
         {"PerlinMapShort", Truncated("Textures/Generated/PerlinMap.raw", 1000), {1}, {}},
         {"PerlinMapEmpty", Empty("Textures/Generated/PerlinMap.raw"), {1}, {}},
         {"PerlinMapOversized",
@@ -315,7 +412,8 @@ std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(const f
             if (it->is_directory()) it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file())
+        std::error_code ec;  // a symlink loop has no status, a pipe no size worth reading
+        if (it->is_regular_file(ec))
             files[it->path().string()] = {it->file_size(), it->last_write_time()};
         else
             files[it->path().string()] = {0, fs::file_time_type{}};
@@ -502,6 +600,13 @@ TEST_P(BadInputMatrix, MessageKeepsRunningAndWritesOnlyGeneratedFiles) {
         EXPECT_TRUE(Matches(output, pattern)) << "missing: " << pattern << "\n" << output;
     for (const std::string& pattern : c.Absent)
         EXPECT_FALSE(Matches(output, pattern)) << "present: " << pattern << "\n" << output;
+    for (const std::string& text : c.Once) {
+        const size_t first = output.find(text);
+        EXPECT_NE(first, std::string::npos) << "missing: " << text << "\n" << output;
+        if (first != std::string::npos) {
+            EXPECT_EQ(output.find(text, first + 1), std::string::npos) << "more than once: " << text << "\n" << output;
+        }
+    }
     for (const char* report : {"ERROR: AddressSanitizer", "runtime error", "ERROR: LeakSanitizer"})
         EXPECT_EQ(output.find(report), std::string::npos) << output;
 
@@ -515,7 +620,7 @@ TEST_P(BadInputMatrix, MessageKeepsRunningAndWritesOnlyGeneratedFiles) {
     EXPECT_TRUE(changed.empty()) << "written outside the generated-files folder: " << changed.front();
 
     // An image the GL would reject is refused before it is decoded.
-    EXPECT_LT(PeakKiB, 1536L * 1024) << "peak resident memory " << PeakKiB << " KiB";
+    EXPECT_LT(PeakKiB, c.PeakMiB * 1024) << "peak resident memory " << PeakKiB << " KiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, BadInputMatrix, ::testing::ValuesIn(Cases()),

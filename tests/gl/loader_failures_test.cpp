@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GlTestEnvironment.h"
 #include "TemporaryFolder.h"
+#include "TestFiles.h"
+#include "core/Camera.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
+#include "mesh/RenderedObject.h"
 #include "text/TextLabel.h"
 
 namespace fs = std::filesystem;
@@ -93,13 +99,93 @@ TEST(LargeImages, AnImageBeyondTheBoundIsRefusedWithTheFailureLook) {
     testing::internal::CaptureStdout();
     Texture2D texture(path, 0);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Texture too large: " + path + " (16384x16384, the limit is ", 0), 0u) << out;
+    EXPECT_EQ(out, "Texture too large: " + path + " (16384x16384, the side limit is 8192)\n");
     EXPECT_EQ(texture.Width, 0);
     glBindTexture(GL_TEXTURE_2D, texture.Id);
     GLint width = -1;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 0) << "a 0 x 0 level samples black, like a missing file";
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// A folder of its own (mkdtemp), removed with the fixture.
+class OwnFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "loader_failures_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        Folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(Folder); }
+    std::string Png(const std::string& name, int side, int channels, unsigned char value) {
+        std::vector<unsigned char> pixels(static_cast<size_t>(side) * side * channels, value);
+        EXPECT_TRUE(stbi_write_png((Folder / name).c_str(), side, side, channels, pixels.data(), side * channels));
+        return (Folder / name).string();
+    }
+    fs::path Folder;
+};
+
+using CubeFormats = OwnFolder;
+
+TEST_F(CubeFormats, AFaceWithAlphaAmongFacesWithoutStillMakesACompleteCubeMap) {
+    const std::string rgb = FromCubemaps(Png("rgb.png", 8, 3, 90));
+    const std::string rgba = FromCubemaps(Png("rgba.png", 8, 4, 200));
+    testing::internal::CaptureStderr();
+    CubeTexture cube({rgb, rgb, rgba, rgb, rgb, rgb});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.Id);
+    for (GLenum face = 0; face < 6; ++face) {
+        GLint format = 0, width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(format, GL_RGBA) << "face " << face;
+        // Mipmaps were generated, which only a complete cube map allows.
+        glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 1, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(width, 4) << "face " << face;
+    }
+    // The RGB faces read back opaque, with their own colour.
+    std::vector<unsigned char> texels(8 * 8 * 4);
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels[0], 90);
+    EXPECT_EQ(texels[3], 255);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+TEST_F(CubeFormats, AFaceThatIsNotAFileIsNamedWithTheReasonNotAsMissing) {
+    const std::string good = FromCubemaps(Png("good.png", 8, 3, 90));
+    fs::create_directory(Folder / "folder.png");
+    const std::string folder = FromCubemaps((Folder / "folder.png").string());
+    testing::internal::CaptureStderr();
+    CubeTexture cube({good, good, good, good, folder, good});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot read Resources/Textures/Cubemaps/" + folder + ": Is a directory\n");
+}
+
+using SharedImages = OwnFolder;
+
+TEST_F(SharedImages, TooLargeIsSaidOncePerFileHoweverManyTexturesTryIt) {
+    const std::string path = (Folder / "wide.png").string();
+    std::ofstream(path, std::ios::binary) << PngHeaderBytes(16384, 16, 0);
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < 3; ++k) Texture2D texture(path, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Texture too large: " + path + " (16384x16, the side limit is 8192)\n");
+}
+
+TEST_F(SharedImages, ObjectsAddingOneImageShareOneTextureAndItsTexels) {
+    const std::string path = Png("shared.png", 64, 3, 120);
+    auto shader = std::make_shared<Shader>(std::string(TEST_DATA_DIR) + "/shaders/ok.vs",
+                                           std::string(TEST_DATA_DIR) + "/shaders/ok.fs");
+    auto camera = std::make_shared<Camera>();
+    const long long before = LoadedTexels();
+    std::vector<std::unique_ptr<Rectangle>> objects;
+    for (int k = 0; k < 10; ++k) {
+        objects.push_back(std::make_unique<Rectangle>(camera, shader));
+        objects.back()->AddTexture(path, 0);
+    }
+    for (const auto& object : objects) EXPECT_EQ(object->Textures[0], objects[0]->Textures[0]);
+    EXPECT_EQ(LoadedTexels() - before, 64 * 64) << "decoded and held once";
+    objects.clear();
+    EXPECT_EQ(LoadedTexels(), before);
 }
 
 TEST(Fonts, ATruncatedFontIsReportedAndTheLabelDrawsNothing) {

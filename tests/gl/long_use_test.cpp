@@ -1,9 +1,10 @@
-// Long use: touring every scene again and again must not accumulate GL
-// objects or memory.
+// Long use: touring every scene again and again, the settings panel
+// shown, must not accumulate GL objects or memory.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,10 @@
 #include "GlTestEnvironment.h"
 #include "Workspace.h"
 #include "app/App.h"
+#include "app/Overlay.h"
+#include "app/Panel.h"
+#include "app/Scene.h"
+#include "gpu/DrawCounter.h"
 #include "gpu/GlState.h"
 #include "scenes/SceneFactory.h"
 
@@ -77,55 +82,88 @@ long ResidentKiB() {
     return 0;
 }
 
-// Tours every scene of the table, from the start scene on, through ChangeScene, drawing one frame in each (the
-// frame in which the previous scene is released). One frame per scene keeps
-// ten tours affordable on a software renderer; building and releasing the
-// scenes is what could leak.
-void Tour() {
+// Tours every scene of the table, from the start scene on, through
+// ChangeScene, drawing one frame in each (the frame in which the previous
+// scene is released) with the settings panel shown over it, as the frame
+// loop draws it; the panel lives across the scene switches. One
+// frame per scene keeps the tours affordable on a software renderer;
+// building and releasing the scenes is what could leak.
+void Tour(SettingsPanel& panel) {
     for (int id : SceneTour()) {
         ChangeScene(id);
+        panel.ResetStats();
+        DrawCallCount = 0;
         RunFrame();
+        PanelView view;
+        view.SceneId = CurrentSceneId;
+        view.Title = SceneTitle(CurrentScene->Labels);
+        view.DrawCalls = DrawCallCount;
+        panel.Draw(MainWindow, view, {{"scene", 1.0}}, "one frame per scene");
+        panel.AddFrameTime(1.0 / 60.0);
     }
 }
 
-constexpr int Tours = 10;
 #if defined(__SANITIZE_ADDRESS__)
+// Three tours under the sanitizers keep the suite's time in bounds; the
+// plain build runs the long soak.
+constexpr int Tours = 3;
 // AddressSanitizer keeps freed blocks in a 256 MiB quarantine.
 constexpr long NoiseKiB = 384 * 1024;
+constexpr long SettledNoiseKiB = 384 * 1024;
 #else
+constexpr int Tours = 15;
 // Over ten tours the trimmed resident size moved within 40 MiB of tour 2;
 // keeping one tour's scenes would add that much or more with every tour.
 constexpr long NoiseKiB = 96 * 1024;
+// Once settled (the last ten tours), soaks of sixteen tours moved within
+// about 30 MB.
+constexpr long SettledNoiseKiB = 32 * 1024;
 #endif
+// The tours after which resident memory must have levelled off.
+constexpr int SettledTours = Tours >= 15 ? 10 : Tours - 2;
 
+// A soak as a user leaves the program on, the panel shown: GL objects stay
+// as after the first tour, resident memory levels off, and any GL error fails
+// the test through the harness.
 TEST(LongUse, ToursOfEverySceneLeaveNoGlObjectsOrMemoryBehind) {
     IsolatedWorkspace workspace("long_use_tour");
+    SettingsPanel panel;
+    panel.Toggle(MainWindow);
+    panel.Draw(MainWindow, PanelView{}, {}, "");  // the panel's own GL objects are made once, before the counts
     const GlCounts empty = CountGlObjects();
 
     const auto start = std::chrono::steady_clock::now();
     // The first two tours warm the driver's shader caches and the allocator.
-    Tour();
+    Tour(panel);
     const GlCounts afterFirst = CountGlObjects();
     std::printf("tour 1: %s; resident %ld KiB\n", ::testing::PrintToString(afterFirst).c_str(), ResidentKiB());
     ASSERT_GT(afterFirst.Textures, 0) << "the count sees the scene's objects";
-    Tour();
+    Tour(panel);
     EXPECT_EQ(CountGlObjects(), afterFirst) << "after tour 2";
     const long warm = ResidentKiB();
     std::printf("tour 2: resident %ld KiB\n", warm);
 
+    long settled = 0;
     for (int tour = 3; tour <= Tours; ++tour) {
-        Tour();
+        Tour(panel);
         const GlCounts counts = CountGlObjects();
         const long resident = ResidentKiB();
         std::printf("tour %d: resident %ld KiB\n", tour, resident);
+        std::fflush(stdout);
         EXPECT_EQ(counts, afterFirst) << "after tour " << tour;
         EXPECT_LE(resident, warm + NoiseKiB) << "after tour " << tour;
+        if (tour == Tours - SettledTours + 1) settled = resident;
+        if (tour > Tours - SettledTours + 1) {
+            EXPECT_LE(resident, settled + SettledNoiseKiB)
+                << "tour " << tour << " grew past tour " << Tours - SettledTours + 1 << ": no levelling off";
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d tours in %.1f s\n", Tours, seconds);
 
     ResetSceneGlobals();
     EXPECT_EQ(CountGlObjects(), empty) << "with no scene left, nothing of any scene is left";
+    panel.Release();
 }
 
 }  // namespace

@@ -347,7 +347,7 @@ TEST_F(DeferredViews, AlbedoViewShowsTheGrassTextureColourOnTheLowPlain) {
     DecodedImage grass;
     ASSERT_EQ(DecodeImage("Resources/textures/Grass_Dark.png", true, ImageSideBound, grass), DecodeResult::Ok);
     glm::dvec3 textureMean(0.0);
-    const size_t channels = grass.Format == GL_RGBA ? 4 : 3;
+    const auto channels = static_cast<size_t>(grass.Components);
     for (size_t k = 0; k < grass.Pixels.size(); k += channels)
         textureMean += glm::dvec3(grass.Pixels[k], grass.Pixels[k + 1], grass.Pixels[k + 2]);
     textureMean /= static_cast<double>(grass.Pixels.size() / channels);

@@ -10,7 +10,7 @@
 
 #include "../support/TemporaryFolder.h"
 #include "../support/TestFiles.h"
-#include "gpu/Texture.h"
+#include "gpu/ImageFile.h"
 #include "mesh/Model.h"
 #include "terrain/HeightMap.h"
 #include "text/TextLabel.h"
@@ -161,11 +161,11 @@ TEST_F(Images, OneAndTwoChannelImagesAreExpandedToRgbAndRgba) {
     ASSERT_TRUE(stbi_write_png((Dir / "ga.png").c_str(), 2, 2, 2, greyAlpha, 4));
     DecodedImage image;
     ASSERT_EQ(DecodeImage((Dir / "g.png").string(), false, 8192, image), DecodeResult::Ok);
-    EXPECT_EQ(image.Format, static_cast<GLenum>(GL_RGB));
+    EXPECT_EQ(image.Components, 3);
     EXPECT_EQ(image.Pixels, (std::vector<unsigned char>{10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40}));
     image = DecodedImage{};
     ASSERT_EQ(DecodeImage((Dir / "ga.png").string(), false, 8192, image), DecodeResult::Ok);
-    EXPECT_EQ(image.Format, static_cast<GLenum>(GL_RGBA));
+    EXPECT_EQ(image.Components, 4);
     EXPECT_EQ(image.Pixels[3], 1);
     EXPECT_EQ(image.Pixels[15], 4);
 }

@@ -68,10 +68,10 @@ TEST_F(NoiseFiles, JpegIsOneChannel512SquareWithRowZeroAtTheTop) {
     EXPECT_EQ(width, 512);
     EXPECT_EQ(height, 512);
     EXPECT_EQ(channels, 1);
-    // Quality 100 keeps a smooth ramp within a few levels of the map.
+    // Quality 100 keeps a smooth ramp within one level of the map.
     int worst = 0;
     for (size_t k = 0; k < map.size(); ++k) worst = std::max(worst, std::abs(int(pixels[k]) - int(map[k])));
-    EXPECT_LE(worst, 3);
+    EXPECT_LE(worst, 1);
     stbi_image_free(pixels);
 }
 
@@ -125,7 +125,7 @@ TEST(GreyscaleJpeg, DecodesToTheSameImage) {
         EXPECT_EQ(channels, 1);
         int worst = 0;
         for (size_t k = 0; k < image.size(); ++k) worst = std::max(worst, std::abs(int(decoded[k]) - int(image[k])));
-        EXPECT_LE(worst, 3) << c.Width << "x" << c.Height;
+        EXPECT_LE(worst, 1) << c.Width << "x" << c.Height;
         stbi_image_free(decoded);
     }
 }
