@@ -1,5 +1,5 @@
 // Runs the real program on a damaged copy of Resources/, one damaged file per
-// row: the program must print the designed (or mended) message, keep running
+// row: the program must print the fixed (or mended) message, keep running
 // and still build another scene, write nothing outside the generated-files
 // folder, and report no sanitizer error (in the sanitized build).
 #include <gtest/gtest.h>
@@ -158,7 +158,7 @@ std::vector<BadInput> Cases() {
     return {
         // Shaders: every stage kind, missing, empty, truncated, random, and link failures.
         // A missing file compiles as empty text, which the compiler rejects;
-        // the failed vertex stage leaves the designed GL error line behind.
+        // the failed vertex stage leaves the GL error line behind.
         {"VertexShaderMissing",
          Missing("Shaders/Skybox.vs"),
          {7},
@@ -192,7 +192,7 @@ std::vector<BadInput> Cases() {
          {2},
          {link + "Resources/Shaders/Particle.vs, Resources/Shaders/Particle.gs, Resources/Shaders/Particle.fs"}},
 
-        // 2D textures: the designed failure is silent and samples black.
+        // 2D textures: the failure is silent and samples black.
         {"TextureMissing", Missing("Textures/fire.png"), {2}, {}},
         {"TextureEmpty", Empty("Textures/snowflake.png"), {2}, {}},
         {"TextureTruncated", Truncated("Textures/space.jpg"), {0}, {}},
@@ -322,7 +322,7 @@ std::vector<BadInput> Cases() {
         {"FontTruncated", Truncated("Fonts/ARIAL.ttf", 50000), {7}, {noGlyphs}},
         {"FontRandom", Random("Fonts/ARIAL.ttf"), {7}, {fontFail}},
 
-        // Height files: a short or long file is designed to load; a folder fails.
+        // Height files: a short or long file loads; a folder fails.
         {"HeightmapMissing", Missing("Textures/Heightmap.raw"), {7}, {heightFail + "Resources/Textures/Heightmap.raw"}},
         {"HeightmapShort", Truncated("Textures/Heightmap.raw", 1000), {7}, {}},
         {"HeightmapEmpty", Empty("Textures/Heightmap.raw"), {7}, {}},

@@ -1,6 +1,7 @@
-// Failures that used to pass in silence: each now prints one line naming the
-// file, keeps the designed failure look, and leaves no GL error behind (the
-// harness fails a test on any GL error it did not expect).
+// Loader failures that would otherwise pass in silence: each prints one line
+// naming the file, keeps the failure look (an empty object, a black texture),
+// and leaves no GL error behind (the harness fails a test on any GL error it
+// did not expect).
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 

@@ -160,9 +160,9 @@ struct StartupCase {
 
 class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
 
-// The designed line comes first and unchanged, then the window library's own
+// The fixed line comes first and unchanged, then the window library's own
 // description of what went wrong; then the console pause and exit -1.
-TEST_P(StartupFailure, DesignedLineFirstThenTheCause) {
+TEST_P(StartupFailure, FixedLineFirstThenTheCause) {
     const StartupCase& c = GetParam();
     if (c.Hint &&
         std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))).find("llvmpipe") == std::string::npos)

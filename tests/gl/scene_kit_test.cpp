@@ -191,7 +191,7 @@ std::vector<glm::vec3> StartPositions(const std::string& terrainFile) {
 
 struct LiftCase {
     std::string Name;
-    std::vector<glm::vec3> (*Designed)(const std::string&);
+    std::vector<glm::vec3> (*StartCameras)(const std::string&);
 };
 void PrintTo(const LiftCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -201,21 +201,21 @@ protected:
 };
 
 TEST_P(StartCameraLift, BuriedCamerasRiseClearOfTheSurfaceAndCamerasInClearAirStay) {
-    // Without terrain nothing is lifted: the designed start.
-    const std::vector<glm::vec3> designed = GetParam().Designed(MissingTerrain);
+    // Without terrain nothing is lifted: the start positions.
+    const std::vector<glm::vec3> unlifted = GetParam().StartCameras(MissingTerrain);
 
-    // Every sample 255: the surface stands at 255 x 5 - 500 - 200 = 575, above every designed start.
-    const std::vector<glm::vec3> lifted = GetParam().Designed(UniformTerrain(255));
-    ASSERT_EQ(lifted.size(), designed.size());
-    for (size_t k = 0; k < designed.size(); ++k) {
-        EXPECT_LT(designed[k].y, 575.0f) << "camera " << k << " starts buried";
+    // Every sample 255: the surface stands at 255 x 5 - 500 - 200 = 575, above every start position.
+    const std::vector<glm::vec3> lifted = GetParam().StartCameras(UniformTerrain(255));
+    ASSERT_EQ(lifted.size(), unlifted.size());
+    for (size_t k = 0; k < unlifted.size(); ++k) {
+        EXPECT_LT(unlifted[k].y, 575.0f) << "camera " << k << " starts buried";
         EXPECT_FLOAT_EQ(lifted[k].y, 575.0f + CameraTerrainClearance) << "camera " << k;
-        EXPECT_EQ(glm::vec2(lifted[k].x, lifted[k].z), glm::vec2(designed[k].x, designed[k].z))
+        EXPECT_EQ(glm::vec2(lifted[k].x, lifted[k].z), glm::vec2(unlifted[k].x, unlifted[k].z))
             << "camera " << k << " moves straight up";
     }
 
-    // Every sample 0: the surface lies at -700, far below; the designed start stands.
-    EXPECT_EQ(GetParam().Designed(UniformTerrain(0)), designed);
+    // Every sample 0: the surface lies at -700, far below; the start positions stand.
+    EXPECT_EQ(GetParam().StartCameras(UniformTerrain(0)), unlifted);
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedTerrainScenes, StartCameraLift,
