@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Plain statistics and texts for the frame-time overlay, the screenshot key
+// Plain statistics and texts for the settings panel, the screenshot key
 // and the benchmark. No GL here.
 
 // Middle value (mean of the two middle values for an even count); 0 when empty.
