@@ -205,9 +205,10 @@ std::vector<std::pair<std::string, GLenum>> ActiveUniforms(GLuint program) {
 // Gives `to` the value `from` has for every uniform both have with the same type.
 void CopyUniforms(GLuint from, GLuint to) {
     const auto old = ActiveUniforms(from);
-    for (const auto& [name, type] : ActiveUniforms(to)) {
-        const bool shared =
-            std::any_of(old.begin(), old.end(), [&](const auto& u) { return u.first == name && u.second == type; });
+    for (const auto& uniform : ActiveUniforms(to)) {
+        const std::string& name = uniform.first;
+        const GLenum type = uniform.second;
+        const bool shared = std::find(old.begin(), old.end(), uniform) != old.end();
         const UniformShape shape = ShapeOf(type);
         if (!shared || shape.Kind == UniformKind::Other) continue;
         const GLint source = glGetUniformLocation(from, name.c_str());
