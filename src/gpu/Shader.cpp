@@ -251,9 +251,11 @@ void CopyUniforms(GLuint from, GLuint to) {
     }
 }
 
+// Never destroyed: a shader held by a global (the current scene at exit(),
+// after a rejected model) may be destroyed after every static of this file.
 std::vector<Shader*>& Registry() {
-    static std::vector<Shader*> shaders;
-    return shaders;
+    static auto* shaders = new std::vector<Shader*>;
+    return *shaders;
 }
 
 }  // namespace
