@@ -9,11 +9,10 @@
 #include <string>
 
 #include "GlTestEnvironment.h"
+#include "TemporaryFolder.h"
 #include "core/Camera.h"
 #include "gpu/Shader.h"
 #include "terrain/HeightMap.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,16 +21,13 @@ namespace {
 class TerrainLodTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/terrain_lod_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         const std::uint32_t side = 129;
         std::vector<unsigned char> bytes(side * side);
         for (std::uint32_t r = 0; r < side; ++r)
             for (std::uint32_t c = 0; c < side; ++c)
                 bytes[r * side + c] = static_cast<unsigned char>(100 + 60 * std::sin(r * 0.2) * std::cos(c * 0.15) +
                                                                  (((r * 7 + c * 13) % 11) * 2));
-        const std::string path = (fs::path(folder) / "rough.raw").string();
+        const std::string path = folder.File("rough.raw");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         camera = std::make_shared<Camera>();
@@ -39,7 +35,6 @@ protected:
         terrain = std::make_shared<HeightMap>(camera, shader);
         ASSERT_TRUE(terrain->Load({path, side, side, 0.5f, 0.0f, 4.0f}));
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     // The frame drawn over a magenta clear colour from above and to the
     // side, low enough that the ground fills the whole window.
@@ -54,7 +49,7 @@ protected:
         return ReadFramePixels();
     }
 
-    std::string folder;
+    TemporaryFolder folder{"terrain-lod"};
     std::shared_ptr<Camera> camera;
     std::shared_ptr<Shader> shader;
     std::shared_ptr<HeightMap> terrain;
