@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/TestGrids.h"
 #include "mesh/ClipVolume.h"
 #include "terrain/TerrainGrid.h"
 
 namespace {
-
-HeightMapInfo Grid(std::uint32_t rows, std::uint32_t columns) {
-    HeightMapInfo info;
-    info.Rows = rows;
-    info.Columns = columns;
-    return info;
-}
 
 // Heights rising along the row-major sample index, so bounds differ per chunk.
 std::vector<float> Ramp(std::uint32_t rows, std::uint32_t columns) {

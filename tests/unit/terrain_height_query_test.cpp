@@ -5,17 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/TestGrids.h"
 #include "terrain/TerrainGrid.h"
 
 namespace {
-
-HeightMapInfo Grid(std::uint32_t rows, std::uint32_t columns, float spacing = 1.0f) {
-    HeightMapInfo info;
-    info.Rows = rows;
-    info.Columns = columns;
-    info.CellSpacing = spacing;
-    return info;
-}
 
 // A 2 x 2 grid (one cell, x and z from -0.5 to 0.5) with only its bottom-right
 // sample (row 1, column 1: x = 0.5, z = -0.5) raised to 4. The cell is split

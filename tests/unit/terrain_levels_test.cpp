@@ -7,16 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "../support/TestGrids.h"
 #include "terrain/TerrainGrid.h"
 
 namespace {
-
-HeightMapInfo Grid(std::uint32_t rows, std::uint32_t columns) {
-    HeightMapInfo info;
-    info.Rows = rows;
-    info.Columns = columns;
-    return info;
-}
 
 std::vector<float> RandomHeights(std::uint32_t rows, std::uint32_t columns, unsigned seed) {
     std::mt19937 random(seed);
