@@ -173,10 +173,7 @@ void DrawPanel() {
     if (const SceneEntry* entry = FindScene(CurrentSceneId)) view.Purpose = entry->Purpose;
     view.DrawCalls = DrawCallCount;
     view.Keys = CurrentSceneKeys();
-    if (CurrentScene->HasSettings()) {
-        std::shared_ptr<Scene> scene = CurrentScene;
-        view.Settings = [scene] { scene->Settings(); };
-    }
+    view.Settings = &CurrentScene->Controls();
     const PassClock clock = PanelTimer ? PanelTimer->Clock() : PassClock::GpuTimestamps;
     Panel.Draw(MainWindow, view, PanelTimer ? RecentPasses(*PanelTimer) : std::vector<PassTime>{},
                PassClockText(clock));

@@ -18,8 +18,91 @@ namespace {
 constexpr const char* PanelFont = "Resources/Fonts/ARIAL.ttf";
 constexpr float PanelFontPixels = 17.0f;
 constexpr float PanelWidth = 470.0f;
+constexpr float DegreesToRadians = 0.017453292f;
+
+// One control of a scene's settings. A control that rebuilds something is
+// dragged on a copy, written back when the drag ends, so the scene rebuilds
+// once and not on every step of the drag.
+void DrawControl(SceneSettings::Control& control, SceneSettings::Value& editing) {
+    using Kind = SceneSettings::Kind;
+    const char* label = control.Label.c_str();
+    const char* format = control.Format.empty() ? nullptr : control.Format.c_str();
+    bool edited = false;
+    switch (control.Type) {
+        case Kind::Text:
+            ImGui::TextWrapped("%s", label);
+            return;
+        case Kind::Button:
+            if (ImGui::Button(label) && control.Action) control.Action();
+            break;
+        case Kind::Check:
+            edited = ImGui::Checkbox(label, &std::get<bool>(editing));
+            break;
+        case Kind::Slider:
+            if (auto* i = std::get_if<int>(&editing))
+                edited = ImGui::SliderInt(label, i, static_cast<int>(control.Min), static_cast<int>(control.Max));
+            else
+                edited = ImGui::SliderFloat(label, &std::get<float>(editing), control.Min, control.Max,
+                                            format ? format : "%.3f");
+            break;
+        case Kind::Angle:
+            edited = ImGui::SliderAngle(label, &std::get<float>(editing), control.Min / DegreesToRadians,
+                                        control.Max / DegreesToRadians);
+            break;
+        case Kind::Color:
+            edited = ImGui::ColorEdit3(label, &std::get<glm::vec3>(editing).x);
+            break;
+        case Kind::Position:
+            edited = ImGui::SliderFloat3(label, &std::get<glm::vec3>(editing).x, control.Min, control.Max, "%.0f");
+            break;
+        case Kind::Choice: {
+            int& index = std::get<int>(editing);
+            ImGui::TextUnformatted(label);
+            for (size_t i = 0; i < control.Choices.size(); ++i) {
+                ImGui::PushID(static_cast<int>(i));
+                if (ImGui::RadioButton(control.Choices[i].c_str(), index == static_cast<int>(i))) {
+                    index = static_cast<int>(i);
+                    edited = true;
+                }
+                ImGui::PopID();
+            }
+            break;
+        }
+    }
+    if (!control.Help.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", control.Help.c_str());
+    if (control.Type == Kind::Button) return;
+    const bool commit =
+        control.Rebuilds ? ImGui::IsItemDeactivatedAfterEdit() || (edited && !ImGui::IsItemActive()) : edited;
+    if (commit) control.Store(editing);
+    if (control.Pending()) {
+        ImGui::SameLine();
+        ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "rebuilding…");
+    }
+}
 
 }  // namespace
+
+void SettingsPanel::DrawSettings(SceneSettings& settings) {
+    // Drag copies of rebuilding controls, by label, while a drag lasts.
+    for (SceneSettings::Control& control : settings.All()) {
+        ImGui::PushID(control.Label.c_str());
+        // Outside a drag the copy follows the value, which Tab or Reset may change.
+        SceneSettings::Value& editing = Editing[control.Label];
+        const bool dragging = control.Rebuilds && Dragged == control.Label;
+        if (!dragging) editing = control.Current();
+        DrawControl(control, editing);
+        if (control.Rebuilds) {
+            if (ImGui::IsItemActive())
+                Dragged = control.Label;
+            else if (Dragged == control.Label)
+                Dragged.clear();
+        }
+        ImGui::PopID();
+    }
+    ImGui::Spacing();
+    if (ImGui::Button("Reset")) settings.Reset();
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Puts the scene's designed values back.");
+}
 
 SettingsPanel::~SettingsPanel() { Release(); }
 
@@ -216,11 +299,9 @@ void SettingsPanel::SceneSection(const PanelView& view) {
         }
         ImGui::EndTable();
     }
+    if (!view.Settings || view.Settings->Empty()) return;
     if (ImGui::TreeNodeEx("Settings", ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_Framed)) {
-        if (view.Settings)
-            view.Settings();
-        else
-            ImGui::TextDisabled("This scene has no settings yet.");
+        DrawSettings(*view.Settings);
         ImGui::TreePop();
     }
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/FrameStats.h"
 #include "app/PanelInput.h"
+#include "app/SceneSettings.h"
 #include "gpu/PassTimer.h"
 
 struct GLFWwindow;
@@ -19,9 +21,10 @@ struct PanelView {
     unsigned DrawCalls = 0;
     // The keys that do something in this scene: key, then what it does.
     std::vector<std::pair<std::string, std::string>> Keys;
-    // The scene's own settings, drawn inside the "Settings" section; empty
-    // for a scene without settings.
-    std::function<void()> Settings;
+    // The scene's own settings, drawn inside the "Settings" section with a
+    // "Reset" button; null or empty for a scene without settings, and then
+    // the section is left out.
+    SceneSettings* Settings = nullptr;
 };
 
 // The settings panel toggled by F1: one Dear ImGui window at the top left
@@ -83,6 +86,7 @@ private:
     void FrameSection(const PanelView& view);
     void PassSection(const std::vector<PassTime>& passes, const std::string& passClock);
     void SceneSection(const PanelView& view);
+    void DrawSettings(SceneSettings& settings);
 
     bool Started = false;
     bool FirstFrameBuilt = false;
@@ -95,4 +99,8 @@ private:
     MemoryStatus Memory;
     double MemoryReadAt = -1.0;
     Rect Drawn;
+    // Values of rebuilding controls while they are dragged (by label), and
+    // the one being dragged.
+    std::map<std::string, SceneSettings::Value> Editing;
+    std::string Dragged;
 };

@@ -205,3 +205,11 @@ HeightMapInfo PerlinTerrainInfo(const std::string& path) {
     info.CellSpacing = 1.0f;
     return info;
 }
+
+SceneSettings& Scene::Controls() {
+    if (!SettingsDeclared) {
+        SettingsDeclared = true;
+        Settings(SettingsList);
+    }
+    return SettingsList;
+}

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/SceneSettings.h"
 #include "core/Camera.h"
 #include "input/Controller.h"
 #include "lighting/LightManager.h"
@@ -67,10 +68,10 @@ public:
     // camera matrices that Update would, without advancing the clock or
     // reading keys, so the first frame already shows the scene.
     virtual void PrepareFirstFrame();
-    // The scene's settings in the panel (the "Settings" section); false when
-    // the scene has none, and then the panel says so.
-    virtual bool HasSettings() const { return false; }
-    virtual void Settings() {}
+    // The scene's settings, as the panel's "Settings" section shows them:
+    // declared by Settings the first time they are asked for (after Init).
+    // Leaving a scene drops it, so entering again starts from the defaults.
+    SceneSettings& Controls();
     // The scene's own key (Tab): steps a scene with several views to the next; others ignore it.
     virtual void OnTab() {}
     // What OnTab does in this scene, as the panel's key list says it; empty when nothing.
@@ -143,6 +144,11 @@ public:
     bool DeferredTerrain = true;
 
 protected:
+    // Declares the scene's controls, each bound to a member the scene reads
+    // in Update or Render and keeps for its whole life (not to a part it may
+    // rebuild); a variable's value at declaration is the control's default,
+    // so declare them before anything changes them.
+    virtual void Settings(SceneSettings& settings) { (void)settings; }
     static bool IsSky(const RenderedObject& object);
     // object.Render(), or the deferred shading of the shaded terrain.
     void DrawObject(RenderedObject& object);
@@ -164,6 +170,10 @@ protected:
     // less than CameraTerrainClearance above it, straight up to that
     // clearance; cameras in clear air or off the terrain keep their place.
     static void LiftCamerasClearOf(const HeightMap& terrain, const std::vector<std::shared_ptr<Camera>>& cameras);
+
+private:
+    SceneSettings SettingsList;
+    bool SettingsDeclared = false;
 };
 
 // Adds `step` to an angle, wrapping results below 0 by a full turn.

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -786,6 +787,41 @@ fs::path ReferencePath(int id) {
 
 class SceneReference : public ::testing::TestWithParam<SceneInfo> {};
 
+// Empty when `actual` (a thumbnail of scene `id`) matches the scene's
+// reference image; otherwise why not, with the picture kept for a person.
+std::string ReferenceMismatch(int id, const std::vector<unsigned char>& actual) {
+    const fs::path reference = ReferencePath(id);
+    int w = 0, h = 0, channels = 0;
+    stbi_set_flip_vertically_on_load(0);  // the texture loader leaves it on
+    unsigned char* loaded = stbi_load(reference.c_str(), &w, &h, &channels, 3);
+    if (!loaded)
+        return "no reference image " + reference.string() + "; tools/update_references.sh " + std::to_string(id) +
+               " writes it";
+    const std::vector<unsigned char> expected(loaded, loaded + w * h * 3);
+    stbi_image_free(loaded);
+    if (w != ThumbWidth || h != ThumbHeight) return reference.string() + " is not 240 x 135";
+
+    size_t over = 0;
+    int worst = 0;
+    for (size_t i = 0; i < actual.size(); i += 3) {
+        int difference = 0;
+        for (size_t c = 0; c < 3; ++c) difference = std::max(difference, std::abs(actual[i + c] - expected[i + c]));
+        worst = std::max(worst, difference);
+        over += difference > PixelTolerance;
+    }
+    const double fraction = static_cast<double>(over) / (ThumbWidth * ThumbHeight);
+    if (fraction <= AllowedOverTolerance) return "";
+    // Kept for a person to compare with the reference.
+    TemporaryFolder failed("scene" + std::to_string(id) + "-actual");
+    failed.Keep();
+    const fs::path saved = failed / "actual.png";
+    stbi_write_png(saved.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3);
+    return std::to_string(fraction * 100.0) + "% of the pixels differ by more than " + std::to_string(PixelTolerance) +
+           " (worst " + std::to_string(worst) + ") from " + reference.string() + "; this run's picture is " +
+           saved.string() + ". If the change is meant, tools/update_references.sh " + std::to_string(id) +
+           " rewrites it.";
+}
+
 TEST_P(SceneReference, StartViewMatchesItsReferenceImage) {
     const int id = GetParam().Id;
     const std::vector<unsigned char>& actual = ThumbnailOf(id);
@@ -799,39 +835,170 @@ TEST_P(SceneReference, StartViewMatchesItsReferenceImage) {
         std::printf("wrote %s\n", reference.c_str());
         return;
     }
-
-    int w = 0, h = 0, channels = 0;
-    stbi_set_flip_vertically_on_load(0);  // the texture loader leaves it on
-    unsigned char* loaded = stbi_load(reference.c_str(), &w, &h, &channels, 3);
-    ASSERT_NE(loaded, nullptr) << "no reference image " << reference << "; tools/update_references.sh " << id
-                               << " writes it";
-    const std::vector<unsigned char> expected(loaded, loaded + (loaded ? w * h * 3 : 0));
-    stbi_image_free(loaded);
-    ASSERT_EQ(w, ThumbWidth);
-    ASSERT_EQ(h, ThumbHeight);
-
-    size_t over = 0;
-    int worst = 0;
-    for (size_t i = 0; i < actual.size(); i += 3) {
-        int difference = 0;
-        for (size_t c = 0; c < 3; ++c) difference = std::max(difference, std::abs(actual[i + c] - expected[i + c]));
-        worst = std::max(worst, difference);
-        over += difference > PixelTolerance;
-    }
-    const double fraction = static_cast<double>(over) / (ThumbWidth * ThumbHeight);
-    if (fraction > AllowedOverTolerance) {
-        // Kept for a person to compare with the reference.
-        TemporaryFolder failed("scene" + std::to_string(id) + "-actual");
-        failed.Keep();
-        const fs::path saved = failed / "actual.png";
-        stbi_write_png(saved.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3);
-        ADD_FAILURE() << fraction * 100.0 << "% of the pixels differ by more than " << PixelTolerance << " (worst "
-                      << worst << ") from " << reference << "; this run's picture is " << saved
-                      << ". If the change is meant, tools/update_references.sh " << id << " rewrites it.";
-    }
+    const std::string mismatch = ReferenceMismatch(id, actual);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, SceneReference, ::testing::ValuesIn(Scenes),
+                         [](const auto& row) { return RowName(row.param.Id); });
+
+}  // namespace
+
+// ---- Settings: every control changes its part of the picture ----
+//
+// One table of rows per scene. Each row starts from the designed values,
+// sets one control (or presses a button), renders the start view again and
+// checks the probe region changed as the control says. After the rows,
+// Reset, and the start view must match the reference image again. Every
+// control a scene declares has a row: a control added without one fails.
+
+namespace {
+
+// A rectangle of window pixels, x right and y up from the bottom-left, ends excluded.
+struct Region {
+    int X0 = 0, Y0 = 0, X1 = Width, Y1 = Height;
+};
+constexpr Region WholeWindow{};
+
+enum class Expect {
+    Changes,   // the mean per-channel difference from the designed picture is at least Amount
+    Brighter,  // the mean brightness (0-255) rises by at least Amount
+    Darker,    // the mean brightness falls by at least Amount
+};
+
+struct ControlRow {
+    const char* Label;
+    // The value the row sets; empty for a button, which the row presses.
+    std::optional<SceneSettings::Value> Set;
+    Region Probe;
+    Expect Change = Expect::Changes;
+    double Amount = 4.0;
+    // Runs before the row's frame, after the control is set: for rows that
+    // need a step of their own (frames to let a change show).
+    void (*Prepare)(Scene&) = nullptr;
+};
+
+struct ControlTable {
+    int Id;
+    std::vector<ControlRow> Rows;
+};
+
+double MeanBrightness(const Frame& frame, Region r) {
+    double sum = 0.0;
+    for (int y = r.Y0; y < r.Y1; ++y)
+        for (int x = r.X0; x < r.X1; ++x) {
+            const Rgb p = frame.At(x, y);
+            sum += (p.R + p.G + p.B) / 3.0;
+        }
+    return sum / std::max(1, (r.X1 - r.X0) * (r.Y1 - r.Y0));
+}
+
+double MeanDifference(const Frame& a, const Frame& b, Region r) {
+    double sum = 0.0;
+    for (int y = r.Y0; y < r.Y1; ++y)
+        for (int x = r.X0; x < r.X1; ++x) sum += Difference(a.At(x, y), b.At(x, y)) / 3.0;
+    return sum / std::max(1, (r.X1 - r.X0) * (r.Y1 - r.Y0));
+}
+
+// clang-format off
+const ControlTable ControlTables[] = {
+    // Scene 0: the test bench.
+    {0, {
+    }},
+
+    // Scene 1: shadow mapping.
+    {1, {
+    }},
+
+    // Scene 2: CPU particles.
+    {2, {
+    }},
+
+    // Scene 3: GPU particles.
+    {3, {
+    }},
+
+    // Scene 4: deferred rendering.
+    {4, {
+    }},
+
+    // Scene 5: frame-buffer post-processing.
+    {5, {
+    }},
+
+    // Scene 6: rim light and outline.
+    {6, {
+    }},
+
+    // Scene 7: height-map terrain.
+    {7, {
+    }},
+
+    // Scene 8: noise terrain.
+    {8, {
+    }},
+
+    // Scene 9: 3D textures and fog.
+    {9, {
+    }},
+};
+// clang-format on
+
+const ControlTable& ControlsOf(int id) {
+    for (const ControlTable& table : ControlTables)
+        if (table.Id == id) return table;
+    static const ControlTable none{-1, {}};
+    return none;
+}
+
+class SceneControls : public ::testing::TestWithParam<SceneInfo> {};
+
+TEST_P(SceneControls, EachControlChangesItsRegionAndResetBringsBackTheReference) {
+    const int id = GetParam().Id;
+    Visit& visit = Enter(id);
+    Scene& scene = *visit.Live;
+    SceneSettings& settings = scene.Controls();
+    const ControlTable& table = ControlsOf(id);
+
+    // Every control the scene declares has a row.
+    for (const SceneSettings::Control& control : settings.All()) {
+        if (control.Type == SceneSettings::Kind::Text) continue;
+        const bool tested = std::any_of(table.Rows.begin(), table.Rows.end(),
+                                        [&](const ControlRow& row) { return control.Label == row.Label; });
+        EXPECT_TRUE(tested) << "scene " << id << " declares \"" << control.Label << "\" but no row sets it";
+    }
+    if (table.Rows.empty()) return;
+
+    // The designed picture at the rows' clock: the start view again.
+    const Frame designed = RenderAt(StartTime);
+    for (const ControlRow& row : table.Rows) {
+        SCOPED_TRACE(row.Label);
+        settings.Reset();
+        if (row.Set)
+            ASSERT_TRUE(settings.Set(row.Label, *row.Set)) << "no control \"" << row.Label << "\" of that type";
+        else
+            ASSERT_TRUE(settings.Press(row.Label)) << "no button \"" << row.Label << "\"";
+        if (row.Prepare) row.Prepare(scene);
+        const Frame changed = RenderAt(StartTime);
+        switch (row.Change) {
+            case Expect::Changes:
+                EXPECT_GE(MeanDifference(designed, changed, row.Probe), row.Amount);
+                break;
+            case Expect::Brighter:
+                EXPECT_GE(MeanBrightness(changed, row.Probe) - MeanBrightness(designed, row.Probe), row.Amount);
+                break;
+            case Expect::Darker:
+                EXPECT_GE(MeanBrightness(designed, row.Probe) - MeanBrightness(changed, row.Probe), row.Amount);
+                break;
+        }
+    }
+    settings.Reset();
+    const std::string mismatch = ReferenceMismatch(id, Thumbnail(RenderAt(StartTime)));
+    EXPECT_TRUE(mismatch.empty()) << "after Reset: " << mismatch;
+    EXPECT_FALSE(settings.Rebuilding()) << "the frame after Reset rebuilt what Reset changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScenes, SceneControls, ::testing::ValuesIn(Scenes),
                          [](const auto& row) { return RowName(row.param.Id); });
 
 }  // namespace
