@@ -7,6 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
+# The compiler cache keys on paths relative to this checkout, so a fresh
+# clone anywhere on the machine reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
 cmake -S . -B build -G Ninja > /dev/null
 cmake --build build
 cmake -S . -B build-sanitize -G Ninja -DRENDERDEMO_SANITIZE=ON -DRENDERDEMO_ASSETS=OFF > /dev/null

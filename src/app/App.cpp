@@ -21,6 +21,7 @@
 #include "app/ResourceRoot.h"
 #include "app/Scene.h"
 #include "app/SceneTable.h"
+#include "core/Log.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/PassTimer.h"
 #include "gpu/Shader.h"
@@ -204,7 +205,7 @@ void ReloadShaders() {
     std::vector<std::string> log = {"F5: " + std::to_string(result.Reloaded) + " shader programs rebuilt, " +
                                     std::to_string(result.Failures.size()) + " kept as they were"};
     log.insert(log.end(), result.Failures.begin(), result.Failures.end());
-    std::cout << log.front() << std::endl;
+    Log::Out() << log.front() << std::endl;
     Panel.SetReloadLog(std::move(log));
 }
 
@@ -213,7 +214,7 @@ void TakeScreenshot() {
     int width = 0, height = 0;
     glfwGetFramebufferSize(MainWindow, &width, &height);
     const std::string path = SaveScreenshot("screenshots", CurrentSceneId, width, height);
-    if (!path.empty()) std::cout << "Screenshot saved: " << path << std::endl;
+    if (!path.empty()) Log::Out() << "Screenshot saved: " << path << std::endl;
 }
 
 }  // namespace
@@ -289,14 +290,14 @@ void OnGlfwError(int code, const char* description) {
 // library's own causes), wait for a key on the console (end of input counts
 // as one), shut the window library down.
 int FailStartup(const char* message) {
-    std::cout << message << std::endl;
-    for (const std::string& cause : WindowLibraryErrors) std::cout << "Cause: " << cause << std::endl;
+    Log::Out() << message << std::endl;
+    for (const std::string& cause : WindowLibraryErrors) Log::Out() << "Cause: " << cause << std::endl;
     if (GlVersionRefused)
-        std::cout << "The driver does not offer an OpenGL 4.6 core context. Mesa's software renderer (llvmpipe) "
-                     "reports 4.5 but runs the demo with MESA_GL_VERSION_OVERRIDE=4.6 "
-                     "MESA_GLSL_VERSION_OVERRIDE=460 set (scripts/run.sh sets them)."
-                  << std::endl;
-    std::cout << "Press Enter to continue . . ." << std::endl;
+        Log::Out() << "The driver does not offer an OpenGL 4.6 core context. Mesa's software renderer (llvmpipe) "
+                      "reports 4.5 but runs the demo with MESA_GL_VERSION_OVERRIDE=4.6 "
+                      "MESA_GLSL_VERSION_OVERRIDE=460 set (scripts/run.sh sets them)."
+                   << std::endl;
+    Log::Out() << "Press Enter to continue . . ." << std::endl;
     std::getchar();
     glfwTerminate();
     return -1;
@@ -323,7 +324,7 @@ int RunApplication(const CommandLine& commandLine) {
     CommandLine line = commandLine;
     // A relative CSV path names a file in the folder the program was started from.
     if (line.Benchmark) line.CsvPath = std::filesystem::absolute(line.CsvPath).string();
-    if (!EnterResourceRoot(line.ResourcesDir, std::cout, std::cerr)) return 1;
+    if (!EnterResourceRoot(line.ResourcesDir, Log::Out(), Log::Err())) return 1;
     glfwSetErrorCallback(OnGlfwError);
     glfwInit();
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -346,7 +347,7 @@ int RunApplication(const CommandLine& commandLine) {
     ApplyGlobalGlState();
     PrepareMipmapGeneration();
     const std::string note = SoftwareRendererNote(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    if (!note.empty()) std::cout << note << std::endl;
+    if (!note.empty()) Log::Out() << note << std::endl;
 
     glfwSetKeyCallback(MainWindow, OnKeyEvent);
     glfwSetCharCallback(MainWindow, OnCharEvent);

@@ -16,6 +16,7 @@
 #include "app/MemoryRelease.h"
 #include "app/Overlay.h"
 #include "app/Scene.h"
+#include "core/Log.h"
 #include "gpu/Files.h"
 
 namespace {
@@ -175,10 +176,10 @@ int RunBenchmark(const CommandLine& line) {
     // A CSV that cannot be written is found before the first scene is timed,
     // not after the whole run.
     if (const std::optional<std::string> problem = CheckWritable(line.CsvPath)) {
-        std::cerr << "Benchmark: cannot write " << line.CsvPath << ": " << *problem << std::endl;
+        Log::Err() << "Benchmark: cannot write " << line.CsvPath << ": " << *problem << std::endl;
         return 1;
     }
-    std::cout << "Benchmark: " << context.Renderer << ", " << context.Cores << " cores" << std::endl;
+    Log::Out() << "Benchmark: " << context.Renderer << ", " << context.Cores << " cores" << std::endl;
 
     std::vector<double> empty;
     for (int i = 0; i < EmptyFrames; ++i) {
@@ -238,25 +239,26 @@ int RunBenchmark(const CommandLine& line) {
             break;
         }
         rows.push_back(SummariseScene(timings, emptyFrame));
-        std::printf("  scene %d: median %.1f ms\n", id, rows.back().MedianMs);
-        std::fflush(stdout);
+        char progress[64];
+        std::snprintf(progress, sizeof progress, "  scene %d: median %.1f ms\n", id, rows.back().MedianMs);
+        Log::Out() << progress << std::flush;
     }
 
-    std::cout << FormatBenchmarkTable(context, rows) << std::flush;
+    Log::Out() << FormatBenchmarkTable(context, rows) << std::flush;
     // Written whole under a temporary name, then renamed: a full disk leaves
     // the previous CSV as it was.
     const std::string csv = FormatBenchmarkCsv(context, rows);
     if (const std::optional<std::string> failure =
             ReplaceFile(line.CsvPath, reinterpret_cast<const unsigned char*>(csv.data()), csv.size())) {
-        std::cerr << "Benchmark: could not write " << line.CsvPath << ": " << *failure << std::endl;
+        Log::Err() << "Benchmark: could not write " << line.CsvPath << ": " << *failure << std::endl;
         return 1;
     }
-    std::cout << "Benchmark CSV: " << line.CsvPath << std::endl;
+    Log::Out() << "Benchmark CSV: " << line.CsvPath << std::endl;
     const bool interrupted = unfinished >= 0 || rows.size() < line.BenchmarkScenes.size();
     if (interrupted) {
-        std::cout << "Benchmark interrupted";
-        if (unfinished >= 0) std::cout << " during scene " << unfinished << ", which is left out";
-        std::cout << ": " << rows.size() << " of " << line.BenchmarkScenes.size() << " scenes timed" << std::endl;
+        Log::Out() << "Benchmark interrupted";
+        if (unfinished >= 0) Log::Out() << " during scene " << unfinished << ", which is left out";
+        Log::Out() << ": " << rows.size() << " of " << line.BenchmarkScenes.size() << " scenes timed" << std::endl;
         return 1;
     }
     return 0;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/Scene.h"
+#include "core/Log.h"
 #include "gpu/Files.h"
 
 std::string SceneTitle(const std::vector<std::shared_ptr<TextLabel>>& labels) {
@@ -55,7 +56,7 @@ std::string SaveScreenshot(const std::string& folder, int sceneId, int width, in
     else
         failure = ReplaceFile(path.string(), png.data(), png.size());
     if (failure) {
-        std::cout << "Screenshot failed: could not write " << path.string() << ": " << *failure << std::endl;
+        Log::Out() << "Screenshot failed: could not write " << path.string() << ": " << *failure << std::endl;
         return "";
     }
     return path.string();

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/Log.h"
+
 namespace {
 
 // Names of the temporary files being written, for the signal handler. A slot
@@ -60,7 +62,7 @@ FileCheck CheckRegularFile(const std::string& path) {
 
 bool ReadableOrReported(const std::string& path) {
     const FileCheck check = CheckRegularFile(path);
-    if (check.State == FileState::Unreadable) std::cerr << "cannot read " << path << ": " << check.Reason << std::endl;
+    if (check.State == FileState::Unreadable) Log::Err() << "cannot read " << path << ": " << check.Reason << std::endl;
     return check.State == FileState::Readable;
 }
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/Log.h"
 #include "gpu/GlState.h"
 
 GLenum RenderbufferAttachment(GLenum internalFormat) {
@@ -36,7 +37,8 @@ Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) : Id(Ne
     glBindRenderbuffer(GL_RENDERBUFFER, Id);
     GLenum attachment = RenderbufferAttachment(internalFormat);
     if (attachment == GL_NONE) {
-        std::cout << "WARNING: Unhandled internal format (" << internalFormat << ") in RenderBuffer. Assuming Color.\n";
+        Log::Out() << "WARNING: Unhandled internal format (" << internalFormat
+                   << ") in RenderBuffer. Assuming Color.\n";
         attachment = GL_COLOR_ATTACHMENT0;
     }
     glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);
@@ -58,7 +60,7 @@ Framebuffer::Framebuffer(GLenum attachment) : Id(NewGlName(glGenFramebuffers)) {
         glReadBuffer(GL_NONE);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        std::cout << "Error: Framebuffer failed to initialize correctly" << std::endl;
+        Log::Out() << "Error: Framebuffer failed to initialize correctly" << std::endl;
     Unbind();
 }
 
@@ -111,7 +113,7 @@ GeometryBuffer::GeometryBuffer(int width, int height) : Id(NewGlName(glGenFrameb
     glDrawBuffers(static_cast<GLsizei>(DrawBuffers.size()), DrawBuffers.data());
     DepthTexture = AttachNewTexture(GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, width, height);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        std::cout << "Framebuffer error: Geomoetry buffer frailed to initialize correctly." << std::endl;
+        Log::Out() << "Framebuffer error: Geomoetry buffer frailed to initialize correctly." << std::endl;
     GlState::BindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

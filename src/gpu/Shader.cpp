@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
 
+#include "core/Log.h"
 #include "core/Object.h"
 #include "gpu/Files.h"
 #include "gpu/GlState.h"
@@ -28,10 +29,10 @@ GLuint CompileStage(GLenum stageType, const std::string& path, std::string* repo
     glGetShaderiv(stage, GL_INFO_LOG_LENGTH, &logLength);
     std::string log(static_cast<size_t>(logLength > 0 ? logLength : 0), '\0');
     if (logLength > 0) glGetShaderInfoLog(stage, logLength, nullptr, log.data());
-    std::cout << "Error compiling "
-              << "shader"
-              << ": " << path << std::endl;
-    std::cout << log.c_str() << std::endl;
+    Log::Out() << "Error compiling "
+               << "shader"
+               << ": " << path << std::endl;
+    Log::Out() << log.c_str() << std::endl;
     if (report) *report += "Error compiling shader: " + path + "\n" + log.c_str() + "\n";
     glDeleteShader(stage);
     return 0;
@@ -46,8 +47,8 @@ void PrintLinkError(GLuint program, const std::vector<std::string>& paths, std::
     if (logLength > 0) glGetProgramInfoLog(program, logLength, nullptr, log.data());
     std::string files;
     for (const std::string& path : paths) files += (files.empty() ? "" : ", ") + path;
-    std::cout << "Error linking shader program: " << files << std::endl;
-    std::cout << log.c_str() << std::endl;
+    Log::Out() << "Error linking shader program: " << files << std::endl;
+    Log::Out() << log.c_str() << std::endl;
     if (report) *report += "Error linking shader program: " + files + "\n" + log.c_str() + "\n";
 }
 
@@ -318,14 +319,14 @@ Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath)
     Registry().push_back(this);
     Program.Reset(LinkStages({GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}, {vertexPath, fragmentPath}));
     const GLenum error = glGetError();
-    if (error != GL_NO_ERROR) std::fprintf(stderr, "OpenGL error: %s\n", GlErrorName(error));
+    if (error != GL_NO_ERROR) Log::Err() << "OpenGL error: " << GlErrorName(error) << "\n" << std::flush;
 }
 
 Shader::Shader(ShaderCombo combo, const std::vector<std::string>& paths) {
     Registry().push_back(this);
     const std::vector<GLenum>* stages = StagesOf(combo);
     if (!stages) {
-        std::cout << "ERROR: Non-combo shader type sent to Shader constructor." << std::endl;
+        Log::Out() << "ERROR: Non-combo shader type sent to Shader constructor." << std::endl;
         return;
     }
     StageTypes = *stages;
@@ -355,7 +356,7 @@ GLint Shader::GetUniformLocation(const std::string& name) {
     if (auto found = UniformCache.find(name); found != UniformCache.end()) return found->second;
     const GLint location = Program != 0 ? glGetUniformLocation(Program, name.c_str()) : -1;
     UniformCache.emplace(name, location);
-    if (location == -1) std::cout << "uniform '" << name << "' not found in shader" << std::endl;
+    if (location == -1) Log::Out() << "uniform '" << name << "' not found in shader" << std::endl;
     return location;
 }
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/Log.h"
 #include "gpu/FilledPolygons.h"
 #include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
@@ -103,7 +104,7 @@ void SingleSampleLayer::Allocate(int width, int height, GLenum depthFormat) {
     Depth = depthFormat == GL_NONE ? nullptr : std::make_shared<Renderbuffer>(depthFormat, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        std::cout << "Error: single-sample layer failed to initialize correctly" << std::endl;
+        Log::Out() << "Error: single-sample layer failed to initialize correctly" << std::endl;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     GlState::BindTexture(GL_TEXTURE_2D, texture);

@@ -1,5 +1,6 @@
 #include "gpu/Texture.h"
 
+#include "core/Log.h"
 #include "gpu/Files.h"
 #include "gpu/GlState.h"
 
@@ -22,9 +23,9 @@ long long LiveTexels = 0;
 void ReportTooLarge(const std::string& path, int width, int height, const std::string& problem) {
     static std::set<std::string> reported;
     if (!reported.insert(path + '\n' + problem).second) return;
-    std::cout << "Texture too large: " << path << " (";
-    if (width > 0) std::cout << width << "x" << height << ", ";
-    std::cout << problem << ")" << std::endl;
+    Log::Out() << "Texture too large: " << path << " (";
+    if (width > 0) Log::Out() << width << "x" << height << ", ";
+    Log::Out() << problem << ")" << std::endl;
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL
         paths[i] = "Resources/Textures/Cubemaps/" + faceFiles[i];
         const FileCheck file = CheckRegularFile(paths[i]);
         if (file.State == FileState::Unreadable) {
-            std::cerr << "cannot read " << paths[i] << ": " << file.Reason << std::endl;
+            Log::Err() << "cannot read " << paths[i] << ": " << file.Reason << std::endl;
             unreadable[i] = true;
             continue;
         }
@@ -106,14 +107,14 @@ CubeTexture::CubeTexture(const std::vector<std::string>& faceFiles) : Texture(GL
     for (size_t i = 0; i < faces; ++i) {
         if (unreadable[i]) continue;
         if (!check.Problems[i].empty()) {
-            std::cerr << "CubeMap face " << paths[i] << " " << check.Problems[i] << std::endl;
+            Log::Err() << "CubeMap face " << paths[i] << " " << check.Problems[i] << std::endl;
             continue;
         }
         DecodedImage& image = images[i];
         if (sizes[i].first <= 0 || DecodeImage(paths[i], false, check.Side, image) != DecodeResult::Ok ||
             image.Width != check.Side || image.Height != check.Side) {
             image = DecodedImage{};
-            std::cerr << "Missing CubeMap texture " << paths[i] << std::endl;
+            Log::Err() << "Missing CubeMap texture " << paths[i] << std::endl;
         }
     }
     // Faces of different formats make an incomplete cube map, which cannot

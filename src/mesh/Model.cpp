@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/Camera.h"
+#include "core/Log.h"
 #include "gpu/Files.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
@@ -19,8 +20,8 @@
 namespace {
 
 [[noreturn]] void RejectModel(const std::string& reason) {
-    std::cerr << "TinyObjReader: " << reason;
-    std::cerr.flush();
+    Log::Err() << "TinyObjReader: " << reason;
+    Log::Err().flush();
     std::exit(1);
 }
 
@@ -142,7 +143,7 @@ ObjContents LoadObj(const std::string& folder, const std::string& fileName) {
         for (const std::string& library : MaterialLibraries(text)) {
             const FileCheck material = CheckRegularFile(folder + library);
             if (material.State != FileState::Unreadable) continue;
-            std::cerr << "cannot read " << folder + library << ": " << material.Reason << std::endl;
+            Log::Err() << "cannot read " << folder + library << ": " << material.Reason << std::endl;
             // An unreadable material file is read as none: the model keeps its shape, untextured.
             if (!reader.ParseFromString(text, "", ModelReaderConfig())) RejectModel(reader.Error());
             parsed = true;
@@ -150,10 +151,10 @@ ObjContents LoadObj(const std::string& folder, const std::string& fileName) {
         }
     }
     if (!parsed && !reader.ParseFromFile(path, ModelReaderConfig())) RejectModel(reader.Error());
-    if (!reader.Warning().empty()) std::cout << "TinyObjReader: " << reader.Warning();
+    if (!reader.Warning().empty()) Log::Out() << "TinyObjReader: " << reader.Warning();
     ObjParse result = Flatten(reader, path);
     if (!result.Ok) RejectModel(result.Error);
-    if (!result.Warning.empty()) std::cout << "TinyObjReader: " << result.Warning;
+    if (!result.Warning.empty()) Log::Out() << "TinyObjReader: " << result.Warning;
     return std::move(result.Contents);
 }
 

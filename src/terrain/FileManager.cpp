@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+#include "core/Log.h"
+
 namespace {
 
 const char* const Folder = "Resources/Textures/Generated/";
@@ -55,7 +57,7 @@ namespace {
 
 bool WriteReporting(const std::string& path, const unsigned char* data, std::size_t size) {
     const std::optional<std::string> failure = ReplaceFile(path, data, size);
-    if (failure) std::cout << "ERROR: Could not write " << path << ": " << *failure << std::endl;
+    if (failure) Log::Out() << "ERROR: Could not write " << path << ": " << *failure << std::endl;
     return !failure;
 }
 

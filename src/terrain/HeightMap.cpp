@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/Camera.h"
+#include "core/Log.h"
 #include "gpu/Buffers.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/Files.h"
@@ -32,7 +33,7 @@ bool SMHeightMap::LoadHeights(const HeightMapInfo& info) {
     const std::size_t count = static_cast<std::size_t>(info.Rows) * info.Columns;
     std::optional<std::vector<unsigned char>> bytes = ReadRawHeights(info.FilePath, count);
     if (!bytes) {
-        std::cout << "ERROR: Height map failed to load: " << info.FilePath << std::endl;
+        Log::Out() << "ERROR: Height map failed to load: " << info.FilePath << std::endl;
         return false;
     }
     Heights = ScaleHeights(*bytes, info.HeightScale, info.HeightOffset);
@@ -149,11 +150,11 @@ HeightMap::~HeightMap() = default;
 bool HeightMap::Load(const HeightMapInfo& info) {
     const std::uint64_t samples = static_cast<std::uint64_t>(info.Rows) * info.Columns;
     if (samples == 0) {
-        std::cout << "ERROR: Height map has zero rows or columns: " << info.FilePath << std::endl;
+        Log::Out() << "ERROR: Height map has zero rows or columns: " << info.FilePath << std::endl;
         return false;
     }
     if (samples * TerrainFloatsPerVertex > std::numeric_limits<unsigned>::max()) {
-        std::cout << "ERROR: Height map too large for 32-bit indices: " << info.FilePath << std::endl;
+        Log::Out() << "ERROR: Height map too large for 32-bit indices: " << info.FilePath << std::endl;
         return false;
     }
     auto mesh = std::make_unique<SMHeightMap>();

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/Camera.h"
+#include "core/Log.h"
 #include "gpu/FilledPolygons.h"
 #include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
@@ -24,7 +25,7 @@ TerrainDeferredShading::TerrainDeferredShading(std::shared_ptr<Camera> camera, i
     Surface = AttachNewTexture(GL_COLOR_ATTACHMENT0, GL_RGBA32F, GL_RGBA, width, height);
     Depth = AttachNewTexture(GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, width, height);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        std::cout << "Error: terrain surface targets failed to initialize correctly" << std::endl;
+        Log::Out() << "Error: terrain surface targets failed to initialize correctly" << std::endl;
     GlState::BindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The ground textures keep the terrain's units, 0-4.

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 
+#include "core/Log.h"
 #include "gpu/AssetTable.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/Files.h"
@@ -58,13 +59,13 @@ AssetTable<const GlyphSet>& GlyphSets() {
 std::shared_ptr<GlyphSet> RasteriseGlyphSet(const std::string& fontPath, glm::ivec2 pixelSize) {
     FT_Library library;
     if (FT_Init_FreeType(&library)) {
-        std::cout << "FreeType Error: Could not init FreeType LIibrary" << std::endl;
+        Log::Out() << "FreeType Error: Could not init FreeType LIibrary" << std::endl;
         return nullptr;
     }
     FT_Face face;
     // Only a regular file is opened: a named pipe would block for ever.
     if (!ReadableOrReported(fontPath) || FT_New_Face(library, fontPath.c_str(), 0, &face)) {
-        std::cout << "Freetype Error: Filed to Load Font: " << fontPath << std::endl;
+        Log::Out() << "Freetype Error: Filed to Load Font: " << fontPath << std::endl;
         FT_Done_FreeType(library);
         return nullptr;
     }
@@ -73,7 +74,7 @@ std::shared_ptr<GlyphSet> RasteriseGlyphSet(const std::string& fontPath, glm::iv
     auto set = std::make_shared<GlyphSet>();
     for (int c = 0; c < 128; ++c) {
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER)) {
-            std::cout << "FreeType Error: Failed to laod Glyph: " << static_cast<char>(c) << std::endl;
+            Log::Out() << "FreeType Error: Failed to laod Glyph: " << static_cast<char>(c) << std::endl;
             continue;
         }
         const FT_GlyphSlot slot = face->glyph;
@@ -98,7 +99,7 @@ std::shared_ptr<GlyphSet> RasteriseGlyphSet(const std::string& fontPath, glm::iv
     // A truncated font still opens as a face, but its glyphs render empty:
     // without this check the labels would just vanish without a word.
     if (!HasVisibleGlyph(set->Glyphs)) {
-        std::cout << "FreeType Error: Font has no visible glyphs (damaged or truncated?): " << fontPath << std::endl;
+        Log::Out() << "FreeType Error: Font has no visible glyphs (damaged or truncated?): " << fontPath << std::endl;
         return nullptr;
     }
     return set;

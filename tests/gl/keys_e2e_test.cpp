@@ -155,7 +155,7 @@ protected:
     }
 
     // Waits for the picture to settle (three shots 1.2 s apart that agree,
-    // or 40 tries for a scene that never holds still) and records what the
+    // or ten shots for a scene that never holds still) and records what the
     // scene's own animation does: the range of its last three shots, and how
     // much of that range's still part a fourth shot leaves. So animation is
     // not mistaken for the effect of a tap. A new scene's first frame is drawn
@@ -166,7 +166,9 @@ protected:
     Envelope SettledScene(bool dark = false) {
         std::vector<std::vector<unsigned char>> recent = {Shot(Window)};
         int calm = 0;
-        for (int i = 0; i < 40 && (calm < 2 || (!dark && BlackShare(recent.back()) > 0.5)); ++i) {
+        for (int i = 0; i < 40; ++i) {
+            const bool firstFrame = !dark && BlackShare(recent.back()) > 0.5;
+            if (!firstFrame && (calm >= 2 || i >= 10)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1200));
             recent.push_back(Shot(Window));
             if (recent.size() > 3) recent.erase(recent.begin());

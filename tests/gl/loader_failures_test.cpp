@@ -18,6 +18,7 @@
 #include "TemporaryFolder.h"
 #include "TestFiles.h"
 #include "core/Camera.h"
+#include "core/Log.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "mesh/RenderedObject.h"
@@ -47,9 +48,9 @@ TEST(ShaderLink, AFailedLinkNamesEveryFileOfTheProgram) {
     const std::string fs = Write("mismatch.fs",
                                  "#version 460 core\nin vec3 NotFromTheVertexStage;\nout vec4 Colour;\n"
                                  "void main() { Colour = vec4(NotFromTheVertexStage, 1.0); }\n");
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     Shader shader(vs, fs);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = log.Out();
     EXPECT_EQ(out.rfind("Error linking shader program: " + vs + ", " + fs + "\n", 0), 0u) << out;
     GLint linked = GL_TRUE;
     glGetProgramiv(shader.Program, GL_LINK_STATUS, &linked);
@@ -57,9 +58,9 @@ TEST(ShaderLink, AFailedLinkNamesEveryFileOfTheProgram) {
 }
 
 TEST(ShaderLink, AProgramThatLinksPrintsNothing) {
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     Shader shader(std::string(TEST_DATA_DIR) + "/shaders/ok.vs", std::string(TEST_DATA_DIR) + "/shaders/ok.fs");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.Out(), "");
 }
 
 // Faces are named relative to the cube-map folder.
@@ -68,10 +69,10 @@ std::string FromCubemaps(const std::string& path) { return "../../../../../../..
 TEST(CubeFaces, AFaceOfAnotherSizeIsNamedAndLeftUndefined) {
     const std::string good = FromCubemaps(Png("face8.png", 8, 8));
     const std::string small = FromCubemaps(Png("face4.png", 4, 4));
-    testing::internal::CaptureStderr();
+    Log::Capture log;
     CubeTexture cube({good, good, good, small, good, good});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CubeMap face Resources/Textures/Cubemaps/" + small +
-                                                          " has the wrong size (4x4, the other faces are 8x8)\n");
+    EXPECT_EQ(log.Err(), "CubeMap face Resources/Textures/Cubemaps/" + small +
+                             " has the wrong size (4x4, the other faces are 8x8)\n");
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube.Id);
     GLint width = -1;
     glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0, GL_TEXTURE_WIDTH, &width);
@@ -84,10 +85,9 @@ TEST(CubeFaces, AFaceOfAnotherSizeIsNamedAndLeftUndefined) {
 TEST(CubeFaces, ANonSquareFaceIsNamed) {
     const std::string good = FromCubemaps(Png("face8.png", 8, 8));
     const std::string wide = FromCubemaps(Png("face8x4.png", 8, 4));
-    testing::internal::CaptureStderr();
+    Log::Capture log;
     CubeTexture cube({wide, good, good, good, good, good});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "CubeMap face Resources/Textures/Cubemaps/" + wide + " is not square (8x4)\n");
+    EXPECT_EQ(log.Err(), "CubeMap face Resources/Textures/Cubemaps/" + wide + " is not square (8x4)\n");
 }
 
 TEST(LargeImages, AnImageBeyondTheBoundIsRefusedWithTheFailureLook) {
@@ -97,9 +97,9 @@ TEST(LargeImages, AnImageBeyondTheBoundIsRefusedWithTheFailureLook) {
     png += std::string("\0\0\x40\0\0\0\x40\0", 8);  // 16384 x 16384
     png += std::string("\x08\x02\0\0\0\0\0\0\0", 9);
     const std::string path = Write("huge.png", png);
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     Texture2D texture(path, 0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = log.Out();
     EXPECT_EQ(out, "Texture too large: " + path + " (16384x16384, the side limit is 8192)\n");
     EXPECT_EQ(texture.Width, 0);
     glBindTexture(GL_TEXTURE_2D, texture.Id);
@@ -131,9 +131,9 @@ using CubeFormats = OwnFolder;
 TEST_F(CubeFormats, AFaceWithAlphaAmongFacesWithoutStillMakesACompleteCubeMap) {
     const std::string rgb = FromCubemaps(Png("rgb.png", 8, 3, 90));
     const std::string rgba = FromCubemaps(Png("rgba.png", 8, 4, 200));
-    testing::internal::CaptureStderr();
+    Log::Capture log;
     CubeTexture cube({rgb, rgb, rgba, rgb, rgb, rgb});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log.Err(), "");
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube.Id);
     for (GLenum face = 0; face < 6; ++face) {
         GLint format = 0, width = 0;
@@ -155,10 +155,9 @@ TEST_F(CubeFormats, AFaceThatIsNotAFileIsNamedWithTheReasonNotAsMissing) {
     const std::string good = FromCubemaps(Png("good.png", 8, 3, 90));
     fs::create_directory(Folder / "folder.png");
     const std::string folder = FromCubemaps((Folder / "folder.png").string());
-    testing::internal::CaptureStderr();
+    Log::Capture log;
     CubeTexture cube({good, good, good, good, folder, good});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "cannot read Resources/Textures/Cubemaps/" + folder + ": Is a directory\n");
+    EXPECT_EQ(log.Err(), "cannot read Resources/Textures/Cubemaps/" + folder + ": Is a directory\n");
 }
 
 using SharedImages = OwnFolder;
@@ -166,10 +165,9 @@ using SharedImages = OwnFolder;
 TEST_F(SharedImages, TooLargeIsSaidOncePerFileHoweverManyTexturesTryIt) {
     const std::string path = (Folder / "wide.png").string();
     std::ofstream(path, std::ios::binary) << PngHeaderBytes(16384, 16, 0);
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     for (int k = 0; k < 3; ++k) Texture2D texture(path, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Texture too large: " + path + " (16384x16, the side limit is 8192)\n");
+    EXPECT_EQ(log.Out(), "Texture too large: " + path + " (16384x16, the side limit is 8192)\n");
 }
 
 TEST_F(SharedImages, ObjectsAddingOneImageShareOneTextureAndItsTexels) {
@@ -198,10 +196,9 @@ TEST(Fonts, ATruncatedFontIsReportedAndTheLabelDrawsNothing) {
     glGenTextures(1, &before);
     glDeleteTextures(1, &before);
 
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     TextLabel label("Title", path, {0, 48}, {-900.0f, -500.0f}, glm::vec3(1.0f), glm::vec2(1.0f));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "FreeType Error: Font has no visible glyphs (damaged or truncated?): " + path + "\n");
+    EXPECT_EQ(log.Out(), "FreeType Error: Font has no visible glyphs (damaged or truncated?): " + path + "\n");
     EXPECT_FALSE(label.Ready);
     EXPECT_TRUE(label.Glyphs.empty());
     int live = 0;

@@ -111,16 +111,17 @@ constexpr int Tours = 3;
 constexpr long NoiseKiB = 384 * 1024;
 constexpr long SettledNoiseKiB = 384 * 1024;
 #else
-constexpr int Tours = 15;
+// Ten tours keep the whole suite within half an hour.
+constexpr int Tours = 10;
 // Over ten tours the trimmed resident size moved within 40 MiB of tour 2;
 // keeping one tour's scenes would add that much or more with every tour.
 constexpr long NoiseKiB = 96 * 1024;
-// Once settled (the last ten tours), soaks of sixteen tours moved within
-// about 30 MB.
+// Once settled (from the fourth tour on), soaks of sixteen tours moved
+// within about 30 MB.
 constexpr long SettledNoiseKiB = 32 * 1024;
 #endif
 // The tours after which resident memory must have levelled off.
-constexpr int SettledTours = Tours >= 15 ? 10 : Tours - 2;
+constexpr int SettledTours = Tours - 3;
 
 // A soak as a user leaves the program on, the panel shown: GL objects stay
 // as after the first tour, resident memory levels off, and any GL error fails

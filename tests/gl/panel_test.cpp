@@ -19,6 +19,7 @@
 #include "app/FramePasses.h"
 #include "app/Panel.h"
 #include "app/Scene.h"
+#include "core/Log.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/PassTimer.h"
 #include "gpu/Shader.h"
@@ -62,9 +63,10 @@ PanelView ViewOf(int id) {
 std::vector<unsigned char> SceneFrame() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    testing::internal::CaptureStdout();  // the scenes' one-time uniform notices
-    CurrentScene->Render();
-    testing::internal::GetCapturedStdout();
+    {
+        Log::Capture quiet;  // the scenes' one-time uniform notices
+        CurrentScene->Render();
+    }
     return ReadFramePixels();
 }
 
@@ -100,9 +102,10 @@ TEST(SettingsPanel, DrawsOnlyInsideItsWindowAndNothingWhileHidden) {
 // it draws without the panel.
 TEST(SettingsPanel, TheSceneFrameAfterThePanelIsTheFrameWithoutIt) {
     ResetSceneGlobals();
-    testing::internal::CaptureStdout();
-    ChangeScene(9);  // 3D textures, fog, textured spheres: many units and programs
-    testing::internal::GetCapturedStdout();
+    {
+        Log::Capture quiet;
+        ChangeScene(9);  // 3D textures, fog, textured spheres: many units and programs
+    }
     ASSERT_NE(CurrentScene, nullptr);
     const std::vector<unsigned char> without = SceneFrame();
 
@@ -120,9 +123,10 @@ TEST(SettingsPanel, TheSceneFrameAfterThePanelIsTheFrameWithoutIt) {
 
 TEST(PassTimer, PassesOfAFrameArePositiveAndAddUpToNoMoreThanTheFrame) {
     ResetSceneGlobals();
-    testing::internal::CaptureStdout();
-    ChangeScene(1);
-    testing::internal::GetCapturedStdout();
+    {
+        Log::Capture quiet;
+        ChangeScene(1);
+    }
     ASSERT_NE(CurrentScene, nullptr);
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     PassTimer timer(PassClockFor(renderer ? renderer : ""));
@@ -197,26 +201,29 @@ int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned ch
 TEST(ShaderReload, AnEditShowsABrokenStageKeepsTheOldProgramAndNamesItsFile) {
     ShaderWorkspace workspace;
     ResetSceneGlobals();
-    testing::internal::CaptureStdout();
-    ChangeScene(6);  // the rim-lit gun with its outline
-    testing::internal::GetCapturedStdout();
+    {
+        Log::Capture quiet;
+        ChangeScene(6);  // the rim-lit gun with its outline
+    }
     ASSERT_NE(CurrentScene, nullptr);
     const std::vector<unsigned char> before = SceneFrame();
 
     // Unchanged files: every uniform the scene sent once (lights, rim,
     // samplers) carries over, so the picture stays exactly the same.
-    testing::internal::CaptureStdout();
-    ShaderReload same = ReloadLiveShaders();
-    testing::internal::GetCapturedStdout();
+    const ShaderReload same = [] {
+        Log::Capture quiet;
+        return ReloadLiveShaders();
+    }();
     EXPECT_TRUE(same.Failures.empty());
     EXPECT_GT(same.Reloaded, 2);
     EXPECT_EQ(Differing(before, SceneFrame()), 0) << "a reload of unchanged files";
 
     // The outline's stage edited: its colour changes, nothing else does.
     workspace.Edit("PlainRed.fs", "vec4(1.0, 0.0, 0.0, 1.0)", "vec4(0.0, 1.0, 0.0, 1.0)");
-    testing::internal::CaptureStdout();
-    ShaderReload edited = ReloadLiveShaders();
-    testing::internal::GetCapturedStdout();
+    const ShaderReload edited = [] {
+        Log::Capture quiet;
+        return ReloadLiveShaders();
+    }();
     EXPECT_TRUE(edited.Failures.empty());
     const std::vector<unsigned char> green = SceneFrame();
     EXPECT_GT(Differing(before, green), 500) << "the outline turned green";
@@ -224,9 +231,9 @@ TEST(ShaderReload, AnEditShowsABrokenStageKeepsTheOldProgramAndNamesItsFile) {
     // A syntax error: the program drawn before stays, the report names the file.
     workspace.Edit("PlainRed.fs", "void main", "void main(");
     ExpectGlErrors compilerReport;  // the driver reports the syntax error through the debug output too
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     ShaderReload broken = ReloadLiveShaders();
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = log.Out();
     compilerReport.Take();
     ASSERT_EQ(broken.Failures.size(), 1u);
     EXPECT_NE(broken.Failures[0].find("PlainRed.fs"), std::string::npos) << broken.Failures[0];

@@ -28,6 +28,7 @@ std::shared_ptr<Scene> Make() {
 
 const SceneEntry ReadmeRows[] = {
 #include "SceneRow.inc"
+#include "core/Log.h"
 };
 
 TEST_F(SceneSwitch, ReadmeExampleSceneBuildsAndRunsFrames) {
@@ -41,9 +42,9 @@ TEST_F(SceneSwitch, ReadmeExampleSceneBuildsAndRunsFrames) {
     auto scene = std::dynamic_pointer_cast<SceneA04S01>(row.Make());
     ASSERT_NE(scene, nullptr);
     CurrentScene = scene;
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     scene->Init();
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = log.Out();
     EXPECT_EQ(output.find("rror"), std::string::npos) << output;
     ASSERT_NE(scene->Gun, nullptr);
     ASSERT_NE(scene->Sky, nullptr);

@@ -11,6 +11,7 @@
 #include "GlTestEnvironment.h"
 #include "TemporaryFolder.h"
 #include "core/Camera.h"
+#include "core/Log.h"
 #include "gpu/GlName.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
@@ -84,12 +85,11 @@ TEST(Texture2DLoading, FormatFollowsTheImageChannels) {
 }
 
 TEST(Texture2DLoading, MissingFileLeavesAnEmptyTextureQuietly) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    Log::Capture log;
     Texture2D texture(RunFolder().File("no-such-image.png"), 0);
     EXPECT_EQ(texture.Width, 0);
     EXPECT_EQ(texture.Channels, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log.Out() + log.Err(), "");
 }
 
 TEST(TextureLifetime, EveryKindDeletesItsTextureObject) {
@@ -134,10 +134,9 @@ TEST(Texture3DPattern, CheckerboardAndStripesReadBackFromGl) {
 TEST(CubeTextureLoading, OneMissingFaceIsReportedOnceAndTheRestLoad) {
     const std::string face = SolidImage("face.png", 3, {0, 0, 255, 255});
     const std::string relative = "../../../../../../../.." + face;  // faces are named relative to the cube-map folder
-    testing::internal::CaptureStderr();
+    Log::Capture log;
     CubeTexture cube({relative, relative, "NoSuchSky/Up.jpg", relative, relative, relative});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Missing CubeMap texture Resources/Textures/Cubemaps/NoSuchSky/Up.jpg\n");
+    EXPECT_EQ(log.Err(), "Missing CubeMap texture Resources/Textures/Cubemaps/NoSuchSky/Up.jpg\n");
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube.Id);
     GLint width = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_TEXTURE_WIDTH, &width);

@@ -9,6 +9,7 @@
 #include "GlTestEnvironment.h"
 #include "TemporaryFolder.h"
 #include "TestFrame.h"
+#include "core/Log.h"
 #include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
@@ -38,12 +39,12 @@ void ExpectDefaultBindings(const std::string& what) {
 }
 
 TEST(FramebufferSetup, ColourAndDepthTargetsAreCompleteAndLeaveNothingBound) {
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     Framebuffer colour(GL_COLOR_ATTACHMENT0);
     ExpectDefaultBindings("colour");
     ShadowMap shadow;
     ExpectDefaultBindings("shadow map");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "both complete: no error line";
+    EXPECT_EQ(log.Out(), "") << "both complete: no error line";
 
     glBindFramebuffer(GL_FRAMEBUFFER, colour.Id);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
@@ -96,9 +97,9 @@ TEST(FramebufferSetup, RenderbufferAttachmentFollowsItsFormat) {
     };
     for (const Case& c : cases) {
         Framebuffer target(GL_COLOR_ATTACHMENT0);
-        testing::internal::CaptureStdout();
+        Log::Capture log;
         target.AttachRenderbuffer(c.format);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.format;
+        EXPECT_EQ(log.Out(), c.output) << c.format;
         ExpectDefaultBindings(std::to_string(c.format));
         ASSERT_NE(target.AttachedRenderbuffer, nullptr);
 
@@ -238,9 +239,9 @@ std::array<float, 4> Texel(GLuint texture, int x, int y, int width) {
 }
 
 TEST(GeometryBufferUse, ThreeFloatTargetsWrittenAtOnceAndClearedToBlack) {
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     GeometryBuffer gBuffer(64, 32);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.Out(), "");
     ExpectDefaultBindings("G-buffer");
     for (const auto& texture : gBuffer.ColorTextures) {
         EXPECT_EQ(LevelParameter(texture->Id, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA16F);

@@ -12,6 +12,7 @@
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
 #include "app/App.h"
+#include "core/Log.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
@@ -90,9 +91,9 @@ protected:
         scene = std::make_shared<SceneA03S04>();
         scene->TerrainFile = HillyTerrain();
         CurrentScene = scene;
-        testing::internal::CaptureStdout();
+        Log::Capture log;
         scene->Init();
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string output = log.Out();
         EXPECT_EQ(output.find("not found"), std::string::npos) << "every uniform the scene sets exists:\n" << output;
         // Over the gun grid towards the ridge, so guns and every kind of ground fill the frame.
         const glm::vec3 eye(150.0f, 170.0f, 560.0f), target(150.0f, -170.0f, 40.0f);

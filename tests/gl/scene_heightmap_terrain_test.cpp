@@ -6,6 +6,7 @@
 #include "SceneFixture.h"
 #include "Workspace.h"
 #include "app/App.h"
+#include "core/Log.h"
 #include "gpu/Shader.h"
 #include "mesh/Skybox.h"
 #include "scenes/SceneA01S02.h"
@@ -84,9 +85,9 @@ TEST_F(HeightMapTerrainScene, TerrainCoversTheGroundSeenFromAbove) {
 TEST_F(HeightMapTerrainScene, MissingHeightFileLeavesOnlyTheSky) {
     const Workspace workspace("scene_a01s02_missing");  // every resource but the height file
 
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     SceneA01S02& scene = Enter();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = log.Out();
     EXPECT_NE(out.find("ERROR: Height map failed to load: Resources/Textures/Heightmap.raw\n"), std::string::npos)
         << out;
     EXPECT_EQ(scene.Objects.size(), 2u);

@@ -10,6 +10,7 @@
 #include "SceneFixture.h"
 #include "Workspace.h"
 #include "app/App.h"
+#include "core/Log.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "mesh/Skybox.h"
@@ -119,9 +120,9 @@ TEST_F(NoiseTerrainScene, QuadShowsTheSameImageFromBothSides) {
 TEST_F(NoiseTerrainScene, WithoutTheGeneratedFolderNothingIsWrittenAndTheTerrainIsSkipped) {
     const Workspace workspace("scene_a01s03_unwritable", false);
     ExpectGlErrors textureErrors;  // the missing image is the texture loader's to report
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     SceneA01S03& scene = Enter();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = log.Out();
     EXPECT_NE(out.find("ERROR: Height map failed to load: Resources/Textures/Generated/PerlinMap.raw\n"),
               std::string::npos)
         << out;

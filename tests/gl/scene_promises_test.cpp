@@ -31,6 +31,7 @@
 #include "app/App.h"
 #include "app/Scene.h"
 #include "core/Camera.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
@@ -267,9 +268,10 @@ Visit& Enter(int id) {
     std::shared_ptr<Scene> scene = MakeScene(id);
     if (auto noise = std::dynamic_pointer_cast<SceneA01S03>(scene)) noise->SeedSource = PinnedSeed;
     CurrentScene = scene;
-    testing::internal::CaptureStdout();  // the kit's one-time uniform notices
-    scene->Init();
-    testing::internal::GetCapturedStdout();
+    {
+        Log::Capture quiet;  // the kit's one-time uniform notices
+        scene->Init();
+    }
     CurrentSceneId = id;
     if (InfoOf(id).Settle) InfoOf(id).Settle(*scene);
     Current.Start = RenderAt(StartTime);

@@ -3,6 +3,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "GlTestEnvironment.h"
+#include "core/Log.h"
 #include "core/Object.h"
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
@@ -26,8 +27,7 @@ TEST(ShaderFile, EveryLineEndsWithNewlineAndMissingFileIsEmpty) {
 }
 
 TEST(ShaderBuild, ValidPairLinksAndSetsUniformsSilently) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    Log::Capture log;
     Shader shader(Dir + "ok.vs", Dir + "ok.fs");
     GLint linked = GL_FALSE;
     glGetProgramiv(shader.Program, GL_LINK_STATUS, &linked);
@@ -54,17 +54,16 @@ TEST(ShaderBuild, ValidPairLinksAndSetsUniformsSilently) {
     glGetUniformiv(shader.Program, glGetUniformLocation(shader.Program, "ImageTexture10"), &sampler);
     EXPECT_EQ(sampler, 10);
     GlState::UseProgram(0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log.Out(), "");
+    EXPECT_EQ(log.Err(), "");
 }
 
 TEST(ShaderBuild, CompileFailureNamesFileAndReportsOneGlError) {
     ExpectGlErrors expected;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    Log::Capture log;
     { Shader shader(Dir + "broken.vs", Dir + "ok.fs"); }
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = log.Out();
+    const std::string err = log.Err();
     EXPECT_EQ(out.rfind("Error compiling shader: " + Dir + "broken.vs\n", 0), 0u) << out;
     EXPECT_GT(out.size(), ("Error compiling shader: " + Dir + "broken.vs\n").size() + 1) << "log missing";
     EXPECT_EQ(err, "OpenGL error: GL_INVALID_VALUE\n");
@@ -72,16 +71,14 @@ TEST(ShaderBuild, CompileFailureNamesFileAndReportsOneGlError) {
 
 TEST(ShaderBuild, MissingSourceFailsToCompileAndNamesThePath) {
     ExpectGlErrors expected;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    Log::Capture log;
     { Shader shader(Dir + "ok.vs", Dir + "missing.fs"); }
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error compiling shader: " + Dir + "missing.fs"),
-              std::string::npos);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OpenGL error: GL_INVALID_VALUE\n");
+    EXPECT_NE(log.Out().find("Error compiling shader: " + Dir + "missing.fs"), std::string::npos);
+    EXPECT_EQ(log.Err(), "OpenGL error: GL_INVALID_VALUE\n");
 }
 
 TEST(ShaderUniforms, MissingNameWarnsOncePerShaderInstance) {
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     Shader first(Dir + "ok.vs", Dir + "ok.fs");
     first.Use();
     first.SetFloat("Nope", 1.0f);
@@ -91,12 +88,11 @@ TEST(ShaderUniforms, MissingNameWarnsOncePerShaderInstance) {
     second.Use();
     second.SetFloat("Nope", 1.0f);
     GlState::UseProgram(0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "uniform 'Nope' not found in shader\nuniform 'Nope' not found in shader\n");
+    EXPECT_EQ(log.Out(), "uniform 'Nope' not found in shader\nuniform 'Nope' not found in shader\n");
 }
 
 TEST(ShaderCombos, StageListsFollowTheCombination) {
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     Shader vf(ShaderCombo::VertexFragment, {Dir + "ok.vs", Dir + "ok.fs"});
     GLint linked = GL_FALSE, attached = 0;
     glGetProgramiv(vf.Program, GL_LINK_STATUS, &linked);
@@ -109,7 +105,7 @@ TEST(ShaderCombos, StageListsFollowTheCombination) {
     EXPECT_EQ(rejected.Program, 0u);
     rejected.Use();
     EXPECT_EQ(rejected.GetUniformLocation("PVM"), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(log.Out(),
               "ERROR: Non-combo shader type sent to Shader constructor.\nuniform 'PVM' not found in shader\n");
     EXPECT_EQ(static_cast<GLenum>(ShaderCombo::Compute), static_cast<GLenum>(GL_COMPUTE_SHADER));
 }

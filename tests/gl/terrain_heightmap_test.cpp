@@ -9,6 +9,7 @@
 #include "GlTestEnvironment.h"
 #include "TemporaryFolder.h"
 #include "core/Camera.h"
+#include "core/Log.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
@@ -129,9 +130,9 @@ TEST_F(HeightMapTest, FailedLoadsReportAndKeepTheCurrentMesh) {
         }
         for (const Case& c : cases) {
             const Mesh* before = terrain->ObjectMesh.get();
-            testing::internal::CaptureStdout();
+            Log::Capture log;
             EXPECT_FALSE(terrain->Load(c.Info));
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), c.Message);
+            EXPECT_EQ(log.Out(), c.Message);
             EXPECT_EQ(terrain->ObjectMesh.get(), before) << c.Message;
         }
     }

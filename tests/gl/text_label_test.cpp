@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "GlTestEnvironment.h"
+#include "core/Log.h"
 #include "gpu/Shader.h"
 #include "text/TextLabel.h"
 
@@ -80,10 +81,9 @@ TEST(TextLabel, DrawingLeavesBlendingOffAndAlignmentOne) {
 }
 
 TEST(TextLabel, MissingFontIsReportedAndTheLabelNeverDraws) {
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     auto label = MakeLabel("Nothing", {-900.0f, -500.0f}, "Resources/Fonts/NoSuchFont.ttf");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Freetype Error: Filed to Load Font: Resources/Fonts/NoSuchFont.ttf\n");
+    EXPECT_EQ(log.Out(), "Freetype Error: Filed to Load Font: Resources/Fonts/NoSuchFont.ttf\n");
     EXPECT_FALSE(label->Ready);
     const auto extent = LitExtent(DrawAlone(*label));
     EXPECT_EQ(extent[0], -1);

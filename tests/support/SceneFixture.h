@@ -15,6 +15,7 @@
 #include "TemporaryFolder.h"
 #include "app/App.h"
 #include "app/Scene.h"
+#include "core/Log.h"
 
 // A height file that does not exist: the scenes then keep an empty terrain.
 inline const std::string MissingTerrain = RunFolder().File("no-such-terrain.raw");
@@ -37,9 +38,9 @@ std::shared_ptr<T> BuildScene(const std::string& terrainFile = UniformTerrain(10
     auto scene = std::make_shared<T>();
     if constexpr (requires { scene->TerrainFile; }) scene->TerrainFile = terrainFile;
     CurrentScene = scene;
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     scene->Init();
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = log.Out();
     if (terrainFile == MissingTerrain) {
         EXPECT_NE(output.find("ERROR: Height map failed to load: " + MissingTerrain), std::string::npos) << output;
     }
@@ -65,9 +66,10 @@ protected:
 template <typename T>
 std::shared_ptr<T> EnterScene(int id) {
     ResetSceneGlobals();
-    testing::internal::CaptureStdout();
-    ChangeScene(id);
-    testing::internal::GetCapturedStdout();
+    {
+        Log::Capture quiet;
+        ChangeScene(id);
+    }
     return std::dynamic_pointer_cast<T>(CurrentScene);
 }
 

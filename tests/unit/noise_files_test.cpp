@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "../support/TemporaryFolder.h"
+#include "core/Log.h"
 #include "terrain/FileManager.h"
 
 namespace fs = std::filesystem;
@@ -77,10 +78,10 @@ TEST_F(NoiseFiles, JpegIsOneChannel512SquareWithRowZeroAtTheTop) {
 
 TEST_F(NoiseFiles, MissingFolderIsReportedWithPathAndReasonAndNotCreated) {
     fs::create_directories("Resources/Textures");  // but no Generated/
-    testing::internal::CaptureStdout();
+    Log::Capture log;
     EXPECT_FALSE(Files.WriteRaw("PerlinMap", RowRamp()));
     EXPECT_FALSE(Files.WriteJpg("57", RowRamp()));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(log.Out(),
               "ERROR: Could not write Resources/Textures/Generated/PerlinMap.raw: No such file or directory\n"
               "ERROR: Could not write Resources/Textures/Generated/57.jpg: No such file or directory\n");
     EXPECT_FALSE(fs::exists("Resources/Textures/Generated"));
