@@ -31,7 +31,7 @@ HeightMapInfo Info(const std::string& path, std::uint32_t rows, std::uint32_t co
 }
 
 // A terrain with the real terrain shader and textures, camera at the origin.
-class HeightMapTest : public ::testing::Test {
+class HeightMapOnGpu : public ::testing::Test {
 protected:
     void SetUp() override {
         camera = std::make_shared<Camera>();
@@ -57,7 +57,7 @@ protected:
     std::shared_ptr<HeightMap> terrain;
 };
 
-TEST_F(HeightMapTest, StartsWithFiveBlendTexturesAndAnEmptyMesh) {
+TEST_F(HeightMapOnGpu, StartsWithFiveBlendTexturesAndAnEmptyMesh) {
     const char* names[] = {"Grass_Dark", "Dirt_Dark", "Dirt_Light", "Stone", "Snow"};
     ASSERT_EQ(terrain->Textures.size(), 5u);
     for (int unit = 0; unit < 5; ++unit) {
@@ -77,7 +77,7 @@ TEST_F(HeightMapTest, StartsWithFiveBlendTexturesAndAnEmptyMesh) {
     EXPECT_EQ(DrawFrom({0, 10, 0}, {0, -1, -0.01f}), (std::array<unsigned char, 4>{0, 0, 0, 255}));
 }
 
-TEST_F(HeightMapTest, LoadUploadsTheSmoothedGrid) {
+TEST_F(HeightMapOnGpu, LoadUploadsTheSmoothedGrid) {
     std::vector<unsigned char> bytes(4 * 5);
     for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<unsigned char>(k * 13);
     const HeightMapInfo info = Info(WriteRaw("grid", bytes), 4, 5, 2.0f);
@@ -111,7 +111,7 @@ TEST_F(HeightMapTest, LoadUploadsTheSmoothedGrid) {
     EXPECT_EQ(offset + pointer, 20);
 }
 
-TEST_F(HeightMapTest, FailedLoadsReportAndKeepTheCurrentMesh) {
+TEST_F(HeightMapOnGpu, FailedLoadsReportAndKeepTheCurrentMesh) {
     struct Case {
         HeightMapInfo Info;
         std::string Message;
@@ -138,7 +138,7 @@ TEST_F(HeightMapTest, FailedLoadsReportAndKeepTheCurrentMesh) {
     }
 }
 
-TEST_F(HeightMapTest, TrianglesFaceUpAndReloadingReplacesTheGrid) {
+TEST_F(HeightMapOnGpu, TrianglesFaceUpAndReloadingReplacesTheGrid) {
     // A flat 2 x 2 grid 100 units across under the camera: seen from above it
     // covers the centre of the frame, from below it is culled.
     ASSERT_TRUE(terrain->Load(Info(WriteRaw("flat", {0, 0, 0, 0}), 2, 2, 100.0f)));
@@ -154,7 +154,7 @@ TEST_F(HeightMapTest, TrianglesFaceUpAndReloadingReplacesTheGrid) {
 
 // The culled draw sends the chunks in view nearest first, in several calls of
 // bounded size: together they show exactly what one call of the whole grid shows.
-TEST_F(HeightMapTest, CulledBatchedDrawShowsWhatTheWholeGridShows) {
+TEST_F(HeightMapOnGpu, CulledBatchedDrawShowsWhatTheWholeGridShows) {
     const std::uint32_t side = 257;  // 256 x 256 cells, 131,072 triangles
     std::vector<unsigned char> bytes(side * side);
     for (std::uint32_t r = 0; r < side; ++r)

@@ -18,7 +18,7 @@ namespace {
 
 // A rough 129 x 129 grid (4 x 4 chunks) whose coarse levels miss its
 // samples by many units, so a gap between two levels would be wide.
-class TerrainLodTest : public ::testing::Test {
+class LevelBoundary : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::uint32_t side = 129;
@@ -63,7 +63,7 @@ size_t BackgroundPixels(const std::vector<unsigned char>& rgba) {
 
 }  // namespace
 
-TEST_F(TerrainLodTest, NoBackgroundShowsThroughWhereLevelsMeet) {
+TEST_F(LevelBoundary, NoBackgroundShowsThroughWhereLevelsMeet) {
     auto& grid = static_cast<SMHeightMap&>(*terrain->ObjectMesh);
     const std::vector<unsigned char> full = [&] {
         grid.MaxPixelError = 0.0f;
