@@ -88,18 +88,63 @@ long ResidentKiB() {
 // loop draws it; the panel lives across the scene switches. One
 // frame per scene keeps the tours affordable on a software renderer;
 // building and releasing the scenes is what could leak.
+void DrawPanel(SettingsPanel& panel);
+
 void Tour(SettingsPanel& panel) {
     for (int id : SceneTour()) {
         ChangeScene(id);
         panel.ResetStats();
         DrawCallCount = 0;
         RunFrame();
-        PanelView view;
-        view.SceneId = CurrentSceneId;
-        view.Title = SceneTitle(CurrentScene->Labels);
-        view.DrawCalls = DrawCallCount;
-        panel.Draw(MainWindow, view, {{"scene", 1.0}}, "one frame per scene");
-        panel.AddFrameTime(1.0 / 60.0);
+        DrawPanel(panel);
+    }
+}
+
+// The panel over the current scene, with the scene's settings.
+void DrawPanel(SettingsPanel& panel) {
+    PanelView view;
+    view.SceneId = CurrentSceneId;
+    view.Title = SceneTitle(CurrentScene->Labels);
+    view.DrawCalls = DrawCallCount;
+    view.Settings = &CurrentScene->Controls();
+    panel.Draw(MainWindow, view, {{"scene", 1.0}}, "one frame per scene");
+    panel.AddFrameTime(1.0 / 60.0);
+}
+
+// Every control of the scene moved to one end of its range at once: check
+// boxes flipped, sliders at their top (those that rebuild at their bottom,
+// the cheaper end), the last choice of each list, every button pressed.
+void PushToTheEnds(SceneSettings& settings) {
+    using Kind = SceneSettings::Kind;
+    for (SceneSettings::Control& control : settings.All()) {
+        const SceneSettings::Value now = control.Current();
+        const float end = control.Rebuilds ? control.Min : control.Max;
+        switch (control.Type) {
+            case Kind::Check:
+                control.Store(!std::get<bool>(now));
+                break;
+            case Kind::Slider:
+            case Kind::Angle:
+                if (std::holds_alternative<int>(now))
+                    control.Store(static_cast<int>(end));
+                else
+                    control.Store(end);
+                break;
+            case Kind::Color:
+                control.Store(glm::vec3(1.0f, 0.0f, 1.0f));
+                break;
+            case Kind::Position:
+                control.Store(glm::vec3(end));
+                break;
+            case Kind::Choice:
+                control.Store(static_cast<int>(control.Choices.size()) - 1);
+                break;
+            case Kind::Button:
+                control.Action();
+                break;
+            case Kind::Text:
+                break;
+        }
     }
 }
 
@@ -164,6 +209,36 @@ TEST(LongUse, ToursOfEverySceneLeaveNoGlObjectsOrMemoryBehind) {
 
     ResetSceneGlobals();
     EXPECT_EQ(CountGlObjects(), empty) << "with no scene left, nothing of any scene is left";
+    panel.Release();
+}
+
+// Each scene with every control at an end of its range, then Reset: what a
+// rebuild makes is released by its owner, and a frame after Reset rebuilds
+// the designed state, the panel drawing the controls over both frames.
+TEST(LongUse, EveryControlAtItsEndAndBackLeavesNoGlObjectsBehind) {
+    IsolatedWorkspace workspace("long_use_controls");
+    SettingsPanel panel;
+    panel.Toggle(MainWindow);
+    panel.Draw(MainWindow, PanelView{}, {}, "");
+    const GlCounts empty = CountGlObjects();
+    int controls = 0;
+    for (int id : SceneTour()) {
+        ChangeScene(id);
+        RunFrame();
+        SceneSettings& settings = CurrentScene->Controls();
+        controls += static_cast<int>(settings.All().size());
+        PushToTheEnds(settings);
+        RunFrame();
+        DrawPanel(panel);
+        EXPECT_FALSE(settings.Rebuilding()) << "scene " << id << ": a frame applies every change";
+        settings.Reset();
+        RunFrame();
+        DrawPanel(panel);
+        EXPECT_FALSE(settings.Rebuilding()) << "scene " << id << ": a frame applies Reset";
+    }
+    EXPECT_GT(controls, 0) << "the scenes declare controls";
+    ResetSceneGlobals();
+    EXPECT_EQ(CountGlObjects(), empty) << "with no scene left, nothing any control built is left";
     panel.Release();
 }
 
