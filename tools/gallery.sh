@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the README gallery: every scene, the six G-buffer views of scene 4
-# and the six post-processing effects of scene 5, as 960x540 JPEGs in docs/.
+# and the six post-processing effects of scene 5, and every scene again with
+# its settings panel open (F1; docs/sceneN-panel.jpg), as 960x540 JPEGs in docs/.
 # Runs the built program (build/renderdemo) on its own virtual screen, presses
 # F12 for each picture and Tab between the views, and scales the PNGs down.
 #   tools/gallery.sh            all scenes
@@ -71,9 +72,18 @@ for scene in "${scenes[@]}"; do
       sleep 2
       shoot "$window" "$view" "scene$scene-$kind$view"
     done
+    shots=6
+    # Back to the first view for the panel's picture.
+    xdotool key --window "$window" Tab
+    sleep 2
   else
     shoot "$window" 1 "scene$scene"
+    shots=1
   fi
+  # The same scene with its panel open, the controls at their designed values.
+  xdotool key --window "$window" F1
+  sleep "$warmup"
+  shoot "$window" $((shots + 1)) "scene$scene-panel"
   xdotool key --window "$window" Escape
   wait "$pid"
 done

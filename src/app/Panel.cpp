@@ -215,6 +215,9 @@ void SettingsPanel::BuildWindow(const PanelView& view, const std::vector<PassTim
     ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f), ImGuiCond_FirstUseEver);
     // A fixed width; the height follows what the open sections hold.
     ImGui::SetNextWindowSize(ImVec2(PanelWidth, 0.0f), ImGuiCond_Always);
+    // Never taller than the window: what does not fit scrolls.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(PanelWidth, 0.0f),
+                                        ImVec2(PanelWidth, std::max(100.0f, ImGui::GetIO().DisplaySize.y - 20.0f)));
     ImGui::Begin("renderdemo", nullptr, ImGuiWindowFlags_NoCollapse);
     ImGui::TextWrapped(
         "F1 hides the panel. C frees the pointer to click it (C again turns the camera). "
@@ -287,6 +290,13 @@ void SettingsPanel::SceneSection(const PanelView& view) {
     ImGui::Text("Scene %d: %s", view.SceneId, view.Title.c_str());
     ImGui::TextWrapped("%s", view.Purpose.c_str());
     ImGui::Spacing();
+    // The scene's settings come first: they are what a learner reaches for.
+    if (view.Settings && !view.Settings->Empty() &&
+        ImGui::TreeNodeEx("Settings", ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_Framed)) {
+        DrawSettings(*view.Settings);
+        ImGui::TreePop();
+    }
+    if (!ImGui::TreeNodeEx("Keys", ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_Framed)) return;
     if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_SizingStretchProp)) {
         ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthStretch, 0.35f);
         ImGui::TableSetupColumn("Does", ImGuiTableColumnFlags_WidthStretch, 1.0f);
@@ -299,9 +309,5 @@ void SettingsPanel::SceneSection(const PanelView& view) {
         }
         ImGui::EndTable();
     }
-    if (!view.Settings || view.Settings->Empty()) return;
-    if (ImGui::TreeNodeEx("Settings", ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_Framed)) {
-        DrawSettings(*view.Settings);
-        ImGui::TreePop();
-    }
+    ImGui::TreePop();
 }
