@@ -26,6 +26,9 @@
 # (above 1: the new build is faster or smaller) and, beside each, the old /
 # twin ratio and its range over the rounds: a ratio inside that range says
 # nothing.
+# BENCH_NEW_ARGS adds program arguments to the new build's runs only: the
+# same root twice with BENCH_NEW_ARGS=--panel times the settings panel
+# shown against hidden.
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
@@ -65,16 +68,17 @@ cp -r "$new_root/Resources" "$out/new/"
 cp -r "$old_root/Resources" "$out/twin/"
 
 run_one() {  # label root run
-    local csv=$out/$1-$3.csv data=$out/$1
+    local csv=$out/$1-$3.csv data=$out/$1 extra=()
+    if [[ $1 == new && -n ${BENCH_NEW_ARGS:-} ]]; then read -ra extra <<<"$BENCH_NEW_ARGS"; fi
     echo "run $3: $1 ($2)" >&2
     find "$data/$generated" -type f ! -name .gitkeep -delete
     if [[ -f $out/PerlinMap.raw ]]; then cp "$out/PerlinMap.raw" "$data/$generated/"; fi
     if [[ -n ${DISPLAY:-} ]]; then
         (cd "$2" && ./build/renderdemo --benchmark --frames "$frames" --scenes "$scenes" --csv "$csv" \
-            --resources "$data" >"$out/$1-$3.log" 2>&1)
+            --resources "$data" "${extra[@]}" >"$out/$1-$3.log" 2>&1)
     else
         (cd "$2" && xvfb-run -a -s "-screen 0 1920x1080x24" ./build/renderdemo --benchmark --frames "$frames" \
-            --scenes "$scenes" --csv "$csv" --resources "$data" >"$out/$1-$3.log" 2>&1)
+            --scenes "$scenes" --csv "$csv" --resources "$data" "${extra[@]}" >"$out/$1-$3.log" 2>&1)
     fi || { echo "$0: $1 build failed in run $3, see $out/$1-$3.log" >&2; exit 1; }
 }
 
