@@ -7,6 +7,9 @@ uniform float Width;    // label width (pixels)
 uniform float Padding;  // this glyph's pen offset from the label start
 uniform int Marquee;
 uniform float T;        // scroll phase in [0, 1)
+uniform int Outline;    // 1: a copy pushed out around the glyph, towards OutlineDirection
+uniform int OutlineDirection;  // 0-7, in eighths of a turn
+uniform float OutlinePixels;
 
 out vec2 TexCoords;
 
@@ -16,6 +19,10 @@ void main() {
         // Slide the glyph T of the way through the label, wrapping past the right end.
         float wrapped = mod(Padding + T * Width, Width);
         position.x += wrapped - Padding;
+    }
+    if (Outline == 1) {
+        float angle = float(OutlineDirection) * 0.78539816;
+        position += OutlinePixels * vec2(cos(angle), sin(angle));
     }
     gl_Position = ProjectionMat * vec4(position, 0.0, 1.0);
     TexCoords = Vertex.zw;

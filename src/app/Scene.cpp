@@ -73,7 +73,10 @@ std::shared_ptr<TextLabel> Scene::CreateLabel(const std::string& text, glm::ivec
 }
 
 std::shared_ptr<TextLabel> Scene::CreateTitle(const std::string& text) {
-    return CreateLabel(text, TitlePixelSize, TitlePosition);
+    auto title = CreateLabel(text, TitlePixelSize, TitlePosition);
+    // Readable over the brightest ground too (snow on a high terrain).
+    title->Outlined = true;
+    return title;
 }
 
 void Scene::RenderContents() {

@@ -173,6 +173,11 @@ void TextLabel::Draw() {
     if (!Sent || now.MaxX != Sent->MaxX) TextShader->SetFloat("MaxX", now.MaxX);
     if (!Sent || now.Marquee != Sent->Marquee) TextShader->SetInt("Marquee", now.Marquee);
     if (!Sent || now.T != Sent->T) TextShader->SetFloat("T", now.T);
+    if (!Sent) {
+        TextShader->SetFloat("OutlineShade", OutlineShade);
+        TextShader->SetFloat("OutlinePixels", OutlinePixels);
+        TextShader->SetInt("Outline", 0);
+    }
     Sent = now;
 
     // One quad per letter, all written to the buffer at once.
@@ -196,6 +201,7 @@ void TextLabel::Draw() {
 
     glBindVertexArray(VertexArrayId);
     GlState::ActiveTexture(0);
+    if (Outlined) DrawOutline(layout);
     for (size_t i = 0; i < layout.Quads.size(); ++i) {
         const GlyphQuad& q = layout.Quads[i];
         if (!(q.PenOffset == Sent->Padding)) {
@@ -212,4 +218,34 @@ void TextLabel::Draw() {
     glBindVertexArray(0);
     GlState::BindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_BLEND);
+}
+
+void TextLabel::DrawOutline(const TextLayout& layout) {
+    // Each glyph eight times, pushed OutlinePixels out in eight directions
+    // (a draw each), kept only where brighter than the shade. One instanced
+    // draw per glyph would do, but llvmpipe then loses the glyphs drawn after
+    // it in a multisampled window.
+    TextShader->SetInt("Outline", 1);
+    glBlendEquation(GL_MIN);
+    // The rim writes no depth: the glyphs drawn next at the same depth must
+    // pass a depth test where it lies.
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glDepthMask(GL_FALSE);
+    for (size_t i = 0; i < layout.Quads.size(); ++i) {
+        const GlyphQuad& q = layout.Quads[i];
+        if (!(q.PenOffset == Sent->Padding)) {
+            TextShader->SetFloat("Padding", q.PenOffset);
+            Sent->Padding = q.PenOffset;
+        }
+        GlState::BindTexture(GL_TEXTURE_2D, Glyphs[q.Code].TextureId);
+        for (int direction = 0; direction < 8; ++direction) {
+            TextShader->SetInt("OutlineDirection", direction);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * i), 6);
+            ++DrawCallCount;
+        }
+    }
+    glDepthMask(depthWrites);
+    glBlendEquation(GL_FUNC_ADD);
+    TextShader->SetInt("Outline", 0);
 }

@@ -89,6 +89,12 @@ public:
     glm::vec4 Bounds;  // x, y, width, height as of the latest Draw
     float ScrollPhase = 0.0f;
     bool Marquee = false;
+    // A thin dark rim around the glyphs that shows only over a background
+    // brighter than OutlineShade (the title over snow); darker pixels,
+    // as every designed view has under its title, stay as they are.
+    bool Outlined = false;
+    static constexpr float OutlineShade = 0.7f;
+    static constexpr float OutlinePixels = 2.0f;
     std::shared_ptr<const GlyphSet> GlyphTextures;
 
 private:
@@ -100,6 +106,8 @@ private:
         float Width, MinX, MaxX, T, Padding;
         int Marquee;
     };
+    // The outline pass of an Outlined label, before its glyphs.
+    void DrawOutline(const TextLayout& layout);
     std::optional<SentUniforms> Sent;
     size_t QuadCapacity = 1;  // quads the vertex buffer holds
 };

@@ -208,3 +208,66 @@ TEST(TextLabel, DestroyingALabelDeletesItsGlObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same label drawn plain and outlined over one flat background colour.
+struct OutlinedPair {
+    std::vector<unsigned char> Plain, Outlined;
+};
+
+OutlinedPair DrawOver(glm::vec3 background) {
+    OutlinedPair pair;
+    for (bool outlined : {false, true}) {
+        auto label = MakeLabel("Winter Title");
+        label->Outlined = outlined;
+        glClearColor(background.r, background.g, background.b, 1.0f);
+        // The second of two frames: what the label keeps from one draw to
+        // the next must not change the picture.
+        for (int frame = 0; frame < 2; ++frame) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            label->Draw();
+        }
+        (outlined ? pair.Outlined : pair.Plain) = ReadFramePixels();
+    }
+    glClearColor(0, 0, 0, 1);
+    return pair;
+}
+
+TEST(TitleOutline, DarkensOnlyABackgroundBrighterThanItsShadeAndKeepsTheGlyphsWhite) {
+    const int shade = static_cast<int>(TextLabel::OutlineShade * 255.0f + 0.5f);
+    struct Row {
+        const char* Name;
+        glm::vec3 Background;
+        bool Rimmed;  // a dark rim must appear around the glyphs
+    } rows[] = {
+        {"night", glm::vec3(0.05f), false},
+        {"a background under the shade", glm::vec3(TextLabel::OutlineShade - 0.05f), false},
+        {"snow", glm::vec3(0.95f), true},
+        {"white", glm::vec3(1.0f), true},
+    };
+    for (const Row& row : rows) {
+        const OutlinedPair pair = DrawOver(row.Background);
+        size_t changed = 0, rim = 0, white = 0;
+        for (size_t i = 0; i < pair.Plain.size(); i += 4) {
+            const int plain = pair.Plain[i], outlined = pair.Outlined[i];
+            changed += plain != outlined;
+            rim += outlined <= shade + 1 && plain > shade + 10;
+            white += outlined > 250 && plain > 250;
+        }
+        if (row.Rimmed) {
+            EXPECT_GT(rim, 1000u) << row.Name << ": the rim darkens the background beside the glyphs to the shade";
+        } else {
+            EXPECT_EQ(changed, 0u) << row.Name << ": a background darker than the shade keeps every pixel";
+        }
+        if (row.Background.r < 0.9f) {
+            EXPECT_GT(white, 1000u) << row.Name << ": the glyphs stay white";
+        } else {
+            size_t glyph = 0;
+            for (size_t i = 0; i < pair.Outlined.size(); i += 4) glyph += pair.Outlined[i] > 250;
+            EXPECT_GT(glyph, 1000u) << row.Name << ": the glyphs stay white inside their rim";
+        }
+    }
+}
+
+}  // namespace
