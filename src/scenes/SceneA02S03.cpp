@@ -18,6 +18,9 @@ constexpr float AberrationOffsetMax = 0.06f;
 constexpr int ScanLinesMin = 10;
 constexpr int ScanLinesMax = 1080;
 
+// Turn of the gun and the ball, in radians per second.
+constexpr float TurnRate = 60.0f * DegToRad;
+
 std::shared_ptr<Shader> EffectShader(const std::string& fragment) {
     return std::make_shared<Shader>("Resources/Shaders/Default.vs", "Resources/Shaders/" + fragment);
 }
@@ -103,13 +106,15 @@ void SceneA02S03::PrepareFirstFrame() {
 
 void SceneA02S03::Update() {
     Scene::Update();
-    const float dt = SceneRenderer->DeltaTime;
-    Gun->Transform->RotationAngle = WrappedAngle(Gun->Transform->RotationAngle, dt * 60.0f * DegToRad);
-    Ball->Transform->RotationAngle = WrappedAngle(Ball->Transform->RotationAngle, dt * -60.0f * DegToRad);
+    // The gun and the ball turn at 60 degrees a second, opposite ways, from
+    // the clock: a frame drawn again at the same time shows the same turn.
+    const float turn = std::fmod(AnimationSeconds() * TurnRate, TwoPi);
+    Gun->Transform->RotationAngle = turn;
+    Ball->Transform->RotationAngle = WrappedAngle(0.0f, -turn);
     ScreenCamera->Transform->Position = ScreenCameraPosition;
     ScreenCamera->Front = glm::vec3(std::sin(ScreenCameraTurn), 0.0f, -std::cos(ScreenCameraTurn));
     ScreenCamera->UpdateMatrices();
-    FollowCamera(*Sky);
+    FollowCameraByClock(*Sky);
     for (const auto& shader : {RainShader, ChromaticAberrationShader, ScanlineShader}) {
         shader->Use();
         shader->SetFloat("Time", SceneRenderer->CurrentTime);

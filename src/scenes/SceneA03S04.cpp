@@ -134,7 +134,7 @@ void SceneA03S04::Settings(SceneSettings& settings) {
 
 void SceneA03S04::Update() {
     Scene::Update();
-    FollowCamera(*Sky);
+    FollowCameraByClock(*Sky);
     LightingShader->Use();
     LightingShader->SetVec3("CameraPos", MainCamera->Transform->Position);
     GBufferViewShader->Use();
