@@ -8,6 +8,7 @@ in vec2 TexCoords;
 uniform sampler2D ImageTexture0;                     // off-screen image
 layout(binding = 1) uniform sampler2D ImageTexture1;  // noise; nothing else sets this sampler
 uniform float Time;
+uniform float Amount;  // share of the columns where it rains
 
 out vec4 FragColor;
 
@@ -17,7 +18,7 @@ float Streaks(vec2 uv, float columns, float speed, float seed) {
     vec2 cell = vec2(column / columns, seed);
     float phase = texture(ImageTexture1, cell).r * 7.0;
     float rate = 0.7 + 0.6 * texture(ImageTexture1, cell + vec2(0.5, 0.25)).r;
-    float raining = step(0.5, texture(ImageTexture1, cell + vec2(0.13, 0.61)).r);
+    float raining = step(1.0 - Amount, texture(ImageTexture1, cell + vec2(0.13, 0.61)).r);
 
     // Bright head at the bottom, fading tail above it; moves down with time.
     float along = fract(uv.y * 1.5 + Time * speed * rate + phase);

@@ -6,13 +6,14 @@ in vec2 TexCoords;
 uniform sampler2D ImageTexture0;  // off-screen image
 uniform sampler2D ImageTexture1;  // noise
 uniform float Time;
+uniform float Lines;  // dark lines over the image's height
 
 out vec4 FragColor;
 
 void main() {
     vec3 color = textureLod(ImageTexture0, TexCoords, 0.0).rgb;
 
-    float line = 0.5 + 0.5 * sin(TexCoords.y * 270.0 * 6.2831853);  // 270 lines over the image
+    float line = 0.5 + 0.5 * sin(TexCoords.y * Lines * 6.2831853);
     color *= mix(0.45, 1.0, line);
 
     float roll = fract(TexCoords.y + Time * 0.25);

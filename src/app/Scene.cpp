@@ -1,5 +1,7 @@
 #include "app/Scene.h"
 
+#include <cmath>
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -61,6 +63,10 @@ void Scene::Init() { InputController->Bind(MainWindow); }
 
 void Scene::Update() {
     SceneRenderer->Tick();
+    if (!FirstFrameSeen) {
+        FirstFrameClock = SceneRenderer->CurrentTime - SceneRenderer->DeltaTime;
+        FirstFrameSeen = true;
+    }
     MainCamera->UpdateMatrices();
     InputController->Update(SceneRenderer->DeltaTime);
 }
@@ -182,7 +188,13 @@ std::shared_ptr<Skybox> Scene::CreateMountainSkybox(const std::shared_ptr<Shader
 
 void Scene::FollowCamera(RenderedObject& skybox) const {
     skybox.Transform->Position = skybox.ObjectCamera->Transform->Position;
-    skybox.Transform->RotationAngle = WrappedAngle(skybox.Transform->RotationAngle, SceneRenderer->DeltaTime * 0.005f);
+    skybox.Transform->RotationAngle =
+        WrappedAngle(skybox.Transform->RotationAngle, SceneRenderer->DeltaTime * SkyTurnRate);
+}
+
+void Scene::FollowCameraByClock(RenderedObject& skybox) const {
+    skybox.Transform->Position = skybox.ObjectCamera->Transform->Position;
+    skybox.Transform->RotationAngle = std::fmod(AnimationSeconds() * SkyTurnRate, TwoPi);
 }
 
 void Scene::LiftCamerasClearOf(const HeightMap& terrain, const std::vector<std::shared_ptr<Camera>>& cameras) {

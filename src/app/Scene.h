@@ -24,6 +24,8 @@ struct HeightMapInfo;
 inline constexpr float DegToRad = 0.017453292f;
 inline constexpr float Pi = 3.1415927f;
 inline constexpr float TwoPi = 6.2831855f;
+// Turn of the sky boxes that follow the camera, in radians per second.
+inline constexpr float SkyTurnRate = 0.005f;
 
 // Where and how large every scene's title is drawn (label coordinates, font pixel size).
 inline const glm::vec2 TitlePosition{-900.0f, -500.0f};
@@ -164,8 +166,16 @@ protected:
     std::vector<std::shared_ptr<Sphere>> CreateSphereWall(const std::shared_ptr<Shader>& rimShader);
     // Adds the six-face mountain sky, scaled to 2000, to Objects.
     std::shared_ptr<Skybox> CreateMountainSkybox(const std::shared_ptr<Shader>& skyboxShader);
-    // Keeps the sky centred on the camera and turns it slowly (0.005 rad/s).
+    // Keeps the sky centred on the camera and turns it slowly (SkyTurnRate).
     void FollowCamera(RenderedObject& skybox) const;
+    // The same, with the turn set from AnimationSeconds instead of added
+    // frame by frame, so that frames drawn at one clock time show one sky.
+    void FollowCameraByClock(RenderedObject& skybox) const;
+    // Seconds of frames since the scene's first (its first Update), read off
+    // the clock rather than summed from frame steps: an animation set from it
+    // draws the same picture at the same clock time however many frames ran
+    // before, as the same sum of steps would when the frames run in order.
+    float AnimationSeconds() const { return SceneRenderer->CurrentTime - FirstFrameClock; }
     // Moves each camera standing over the loaded terrain below its surface, or
     // less than CameraTerrainClearance above it, straight up to that
     // clearance; cameras in clear air or off the terrain keep their place.
@@ -174,6 +184,9 @@ protected:
 private:
     SceneSettings SettingsList;
     bool SettingsDeclared = false;
+    // The clock when the first frame's step began; set by the first Update.
+    float FirstFrameClock = 0.0f;
+    bool FirstFrameSeen = false;
 };
 
 // Adds `step` to an angle, wrapping results below 0 by a full turn.

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
@@ -9,6 +11,16 @@
 #include "terrain/HeightMap.h"
 
 namespace {
+// Reach of the settings: the off-screen camera's position on each axis, the
+// largest aberration offset and the scan lines' count.
+constexpr float ScreenCameraReach = 500.0f;
+constexpr float AberrationOffsetMax = 0.06f;
+constexpr int ScanLinesMin = 10;
+constexpr int ScanLinesMax = 1080;
+
+// Turn of the gun and the ball, in radians per second.
+constexpr float TurnRate = 60.0f * DegToRad;
+
 std::shared_ptr<Shader> EffectShader(const std::string& fragment) {
     return std::make_shared<Shader>("Resources/Shaders/Default.vs", "Resources/Shaders/" + fragment);
 }
@@ -27,6 +39,7 @@ void SceneA02S03::Init() {
     ScanlineShader = EffectShader("PP_Scanlines.fs");
     ChromaticAberrationShader = EffectShader("PP_ChromaticAberration.fs");
     Effects = {TextureShader, InvertShader, GreyscaleShader, RainShader, ScanlineShader, ChromaticAberrationShader};
+    WriteStrengths();
 
     Sky = CreateMountainSkybox(skyboxShader);
     CreateTitle("Demo 2, Scene 3: Frame Buffer");
@@ -35,7 +48,7 @@ void SceneA02S03::Init() {
     ScreenBuffer->AttachRenderbuffer(GL_DEPTH24_STENCIL8);
 
     ScreenCamera = std::make_shared<Camera>();
-    ScreenCamera->Transform->Position = glm::vec3(0.0f, 0.0f, 200.0f);
+    ScreenCamera->Transform->Position = ScreenCameraPosition;
 
     Gun = CreateGun(RimShader, glm::vec3(50.0f, 20.0f, 50.0f));
 
@@ -49,6 +62,7 @@ void SceneA02S03::Init() {
     if (!Terrain->Load(PerlinTerrainInfo(TerrainFile))) return;
     Terrain->Transform->Position = glm::vec3(-100.0f, -200.0f, 0.0f);
     LiftCamerasClearOf(*Terrain, {MainCamera, ScreenCamera});
+    ScreenCameraPosition = ScreenCamera->Transform->Position;
 
     ScreenQuad = std::make_shared<Rectangle>(MainCamera, ScanlineShader);
     const auto unit = static_cast<unsigned>(ScreenQuad->Textures.size());
@@ -64,6 +78,27 @@ void SceneA02S03::Init() {
     CycleEffect();
 }
 
+void SceneA02S03::Settings(SceneSettings& settings) {
+    if (!ScreenQuad) {
+        settings.Text("The terrain did not load: there is no screen to show effects on.");
+        return;
+    }
+    settings
+        .Choice("Effect", EffectIndex,
+                {"Plain copy", "Invert", "Greyscale", "Rain", "Scan lines", "Chromatic aberration"})
+        .Tip("The shader the off-screen image is drawn through onto the screen (Tab)");
+    settings.Slider("Aberration offset", AberrationOffset, 0.0f, AberrationOffsetMax, "%.3f")
+        .Tip("How far red and blue split from green, as a share of the image (chromatic aberration)");
+    settings.Slider("Scan-line count", ScanLines, ScanLinesMin, ScanLinesMax)
+        .Tip("Dark lines over the screen's height (scan lines)");
+    settings.Slider("Rain amount", RainAmount, 0.0f, 1.0f, "%.2f")
+        .Tip("Share of the columns where rain streaks run down (rain)");
+    settings.Position("Off-screen camera position", ScreenCameraPosition, -ScreenCameraReach, ScreenCameraReach)
+        .Tip("Where the camera that draws the screen's picture stands");
+    settings.Angle("Off-screen camera turn", ScreenCameraTurn, -Pi, Pi)
+        .Tip("Turns the screen's camera left or right about the vertical");
+}
+
 void SceneA02S03::PrepareFirstFrame() {
     Scene::PrepareFirstFrame();
     ScreenCamera->UpdateMatrices();
@@ -71,15 +106,21 @@ void SceneA02S03::PrepareFirstFrame() {
 
 void SceneA02S03::Update() {
     Scene::Update();
-    const float dt = SceneRenderer->DeltaTime;
-    Gun->Transform->RotationAngle = WrappedAngle(Gun->Transform->RotationAngle, dt * 60.0f * DegToRad);
-    Ball->Transform->RotationAngle = WrappedAngle(Ball->Transform->RotationAngle, dt * -60.0f * DegToRad);
+    // The gun and the ball turn at 60 degrees a second, opposite ways, from
+    // the clock: a frame drawn again at the same time shows the same turn.
+    const float turn = std::fmod(AnimationSeconds() * TurnRate, TwoPi);
+    Gun->Transform->RotationAngle = turn;
+    Ball->Transform->RotationAngle = WrappedAngle(0.0f, -turn);
+    ScreenCamera->Transform->Position = ScreenCameraPosition;
+    ScreenCamera->Front = glm::vec3(std::sin(ScreenCameraTurn), 0.0f, -std::cos(ScreenCameraTurn));
     ScreenCamera->UpdateMatrices();
-    FollowCamera(*Sky);
+    FollowCameraByClock(*Sky);
     for (const auto& shader : {RainShader, ChromaticAberrationShader, ScanlineShader}) {
         shader->Use();
         shader->SetFloat("Time", SceneRenderer->CurrentTime);
     }
+    WriteStrengths();
+    ApplyEffect();
     Lights->UpdateShaders();
 }
 
@@ -101,5 +142,18 @@ void SceneA02S03::Render() {
 void SceneA02S03::CycleEffect() {
     if (!ScreenQuad) return;
     EffectIndex = static_cast<int>((static_cast<unsigned>(EffectIndex) + 1u) % Effects.size());
-    ScreenQuad->ObjectShader = Effects[static_cast<size_t>(EffectIndex)];
+    ApplyEffect();
+}
+
+void SceneA02S03::WriteStrengths() {
+    ChromaticAberrationShader->Use();
+    ChromaticAberrationShader->SetFloat("Offset", AberrationOffset);
+    ScanlineShader->Use();
+    ScanlineShader->SetFloat("Lines", static_cast<float>(ScanLines));
+    RainShader->Use();
+    RainShader->SetFloat("Amount", RainAmount);
+}
+
+void SceneA02S03::ApplyEffect() {
+    if (ScreenQuad) ScreenQuad->ObjectShader = Effects[static_cast<size_t>(EffectIndex)];
 }

@@ -47,4 +47,31 @@ public:
     std::shared_ptr<HeightMap> Terrain;
     // Height file of the terrain; read by Init.
     std::string TerrainFile = "Resources/Textures/Generated/PerlinMap.raw";
+
+    // Designed strengths of the effects that have one.
+    // Base offset of red and blue at the image's centre in the aberration
+    // effect, as a share of the image; it breathes by two thirds around it.
+    static constexpr float ChromaticAberrationOffset = 0.012f;
+    // Dark lines over the image's height in the scan-line effect.
+    static constexpr int ScanLineCount = 270;
+    // Share of the rain effect's columns where it rains.
+    static constexpr float RainColumnShare = 0.5f;
+    // Where the off-screen camera starts, before it is lifted clear of the terrain.
+    static constexpr glm::vec3 ScreenCameraStart{0.0f, 0.0f, 200.0f};
+
+    // Settings, written into the effect shaders and the off-screen camera every frame.
+    float AberrationOffset = ChromaticAberrationOffset;
+    int ScanLines = ScanLineCount;
+    float RainAmount = RainColumnShare;
+    glm::vec3 ScreenCameraPosition = ScreenCameraStart;
+    float ScreenCameraTurn = 0.0f;  // radians about the vertical, 0 looking down -z
+
+protected:
+    void Settings(SceneSettings& settings) override;
+
+private:
+    // The effects' strengths into their shaders.
+    void WriteStrengths();
+    // Puts the effect EffectIndex names on the quad.
+    void ApplyEffect();
 };

@@ -7,6 +7,7 @@
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
+#include "mesh/RenderedObject.h"
 #include "mesh/Skybox.h"
 #include "terrain/HeightMap.h"
 
@@ -17,6 +18,12 @@ constexpr float SceneTop = 50.0f;
 
 // Share of the position box's size added on every side.
 constexpr float PositionBoxMargin = 0.05f;
+
+// Each axis of the point light's position stays within this of the origin,
+// over the guns and the ground around them.
+constexpr float LightReach = 600.0f;
+// Farthest the depth view's black may be put: past the terrain's far edge.
+constexpr float DepthViewFarMax = 3000.0f;
 
 // Value of "View" in "GBufferView.fs" for the views that shader draws.
 int GBufferViewMode(DeferredView view) { return static_cast<int>(view) - static_cast<int>(DeferredView::Position); }
@@ -79,7 +86,7 @@ void SceneA03S04::Init() {
         LiftCamerasClearOf(*Terrain, {MainCamera});
         PositionView = TerrainPositionBox(static_cast<const SMHeightMap&>(*Terrain->ObjectMesh).Heights, terrainInfo,
                                           Terrain->Transform->Position, SceneTop);
-        Lights->AddPointLight(glm::vec3(100.0f, 100.0f, 100.0f), glm::vec3(0.0f, 0.0f, 1.0f), 0.1f, 1.0f);
+        Lights->AddPointLight(PointLightPosition, PointLightColor, 0.1f, 1.0f);
         Lights->AddShader(RimShader);
         Lights->AddShader(terrainShader);
         Lights->AddShader(LightingShader);
@@ -106,17 +113,43 @@ void SceneA03S04::BuildViews() {
     const char* captions[4] = {"World position", "Normal", "Albedo", "Depth (near light, far dark)"};
     const glm::vec2 corners[4] = {{-940.0f, 500.0f}, {20.0f, 500.0f}, {-940.0f, -40.0f}, {20.0f, -40.0f}};
     for (size_t i = 0; i < GridLabels.size(); ++i) GridLabels[i] = CreateLabel(captions[i], {0, 30}, corners[i]);
+
+    LightMarkerShader = std::make_shared<Shader>("Resources/Shaders/3D_Normals.vs", "Resources/Shaders/LightMarker.fs");
+    LightMarker = std::make_shared<Sphere>(MainCamera, LightMarkerShader, LightMarkerRadius, 12);
+}
+
+void SceneA03S04::Settings(SceneSettings& settings) {
+    settings
+        .Choice("View", ViewIndex,
+                {"Forward", "World position", "Normals", "Albedo", "Targets and depth", "Deferred lighting"})
+        .Tip("What is drawn: the forward picture, one G-buffer target, all four, or lighting from them (Tab)");
+    settings.Color("Point light colour", PointLightColor)
+        .Tip("Colour of the point light on the guns and the ground, forward and deferred");
+    settings.Position("Point light position", PointLightPosition, -LightReach, LightReach)
+        .Tip("Where the point light stands; the guns' sides facing it light up");
+    settings.Check("Show light position", ShowLight).Tip("A small sphere in the light's colour where the light is");
+    settings.Slider("Depth view far distance", DepthViewFar, 100.0f, DepthViewFarMax, "%.0f")
+        .Tip("Eye distance the depth quarter of the targets view shows black; nearer is lighter");
 }
 
 void SceneA03S04::Update() {
     Scene::Update();
-    FollowCamera(*Sky);
+    FollowCameraByClock(*Sky);
     LightingShader->Use();
     LightingShader->SetVec3("CameraPos", MainCamera->Transform->Position);
     GBufferViewShader->Use();
     GBufferViewShader->SetMat4("Projection", MainCamera->Projection);
     GBufferViewShader->SetVec3("PositionMin", PositionView.Min);
     GBufferViewShader->SetVec3("PositionMax", PositionView.Max);
+    GBufferViewShader->SetFloat("DistanceMax", DepthViewFar);
+    ApplyView();
+    if (const auto& light = Lights->PointLights[0]) {
+        light->Position = PointLightPosition;
+        light->Color = PointLightColor;
+    }
+    LightMarker->Transform->Position = PointLightPosition;
+    LightMarkerShader->Use();
+    LightMarkerShader->SetVec3("Color", PointLightColor);
     Lights->UpdateShaders();
 }
 
@@ -143,6 +176,12 @@ void SceneA03S04::Render() {
             GBufferViewShader->SetInt("View", GBufferViewMode(view));
             RenderViewQuad();
             break;
+    }
+
+    // The grid shows each target at half size, where the marker would stand in the wrong place.
+    if (ShowLight && view != DeferredView::Targets) {
+        Pass("light marker");
+        LightMarker->Render();
     }
 
     Pass("labels");
@@ -173,6 +212,11 @@ void SceneA03S04::RenderGeometryPass() {
 
 void SceneA03S04::CycleView() {
     ViewIndex = (ViewIndex + 1) % DeferredViewCount;
+    ApplyView();
+}
+
+void SceneA03S04::ApplyView() {
     ViewQuad->ObjectShader = CurrentView() == DeferredView::Lighting ? LightingShader : GBufferViewShader;
-    ViewLabel->Text = DeferredViewName(CurrentView());
+    const std::string name = DeferredViewName(CurrentView());
+    if (ViewLabel->Text != name) ViewLabel->Text = name;
 }

@@ -13,6 +13,7 @@ class HeightMap;
 struct HeightMapInfo;
 class Rectangle;
 class Skybox;
+class Sphere;
 
 // What scene 4 shows; Tab steps through them in this order.
 enum class DeferredView {
@@ -62,6 +63,12 @@ public:
     static constexpr int ModelMaterial = 1;    // models lit by the rim shader
     static constexpr int TerrainMaterial = 2;  // the height-map terrain
 
+    // The blue point light's designed place and colour.
+    static constexpr glm::vec3 PointLightStart{100.0f, 100.0f, 100.0f};
+    static constexpr glm::vec3 PointLightStartColor{0.0f, 0.0f, 1.0f};
+    // Radius of the sphere marking the point light, in world units.
+    static constexpr float LightMarkerRadius = 4.0f;
+
     std::shared_ptr<Shader> DeferredShader;
     std::shared_ptr<Shader> RimShader;
     std::shared_ptr<Skybox> Sky;
@@ -86,7 +93,24 @@ public:
     // to the far side of the terrain; the sky lies beyond, black.
     static constexpr glm::vec2 DepthViewRange{0.0f, 1000.0f};
 
+    // Settings, written into the point light, the marker and the views every frame.
+    glm::vec3 PointLightPosition = PointLightStart;
+    glm::vec3 PointLightColor = PointLightStartColor;
+    bool ShowLight = false;
+    float DepthViewFar = DepthViewRange.y;
+
+    // A small unlit sphere in the point light's colour where the light is;
+    // not in Objects (it is no surface of the G-buffer), drawn over every
+    // full-window view when ShowLight is on.
+    std::shared_ptr<Sphere> LightMarker;
+    std::shared_ptr<Shader> LightMarkerShader;
+
+protected:
+    void Settings(SceneSettings& settings) override;
+
 private:
+    // Draws the view ViewIndex names: the quad's shader and the label's text.
+    void ApplyView();
     // The two full-screen shaders, the quad sampling the G-buffer and the labels.
     void BuildViews();
     void RenderGeometryPass();

@@ -148,6 +148,90 @@ TEST_F(DeferredViews, TabStepsThroughTheSixViewsInOrderAndWrapsToForward) {
     EXPECT_EQ(std::unique(names.begin(), names.begin() + 6), names.begin() + 6) << "six different names";
 }
 
+// The panel's list of views and Tab step the same index: the list shows
+// where Tab left it, and a view picked in the list is drawn from the next
+// frame, and Tab goes on from there.
+TEST_F(DeferredViews, TheViewListAndTabStayInStep) {
+    Show(DeferredView::Forward);  // the designed view, should the list be declared now
+    SceneSettings& settings = scene->Controls();
+    const SceneSettings::Control* list = settings.Find("View");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Choices.size(), static_cast<size_t>(DeferredViewCount));
+    settings.Reset();
+    for (int k = 1; k <= DeferredViewCount; ++k) {
+        scene->OnTab();
+        EXPECT_EQ(list->Current(), SceneSettings::Value(k % DeferredViewCount)) << "after " << k << " presses";
+    }
+    for (int picked : {4, 1, 5, 0, 3}) {
+        ASSERT_TRUE(settings.Set("View", picked));
+        scene->Update();
+        const auto view = static_cast<DeferredView>(picked);
+        EXPECT_EQ(scene->CurrentView(), view);
+        EXPECT_EQ(scene->ViewLabel->Text, DeferredViewName(view));
+        if (view != DeferredView::Forward) {
+            EXPECT_EQ(scene->ViewQuad->ObjectShader,
+                      view == DeferredView::Lighting ? scene->LightingShader : scene->GBufferViewShader);
+        }
+        scene->OnTab();
+        EXPECT_EQ(scene->CurrentView(), static_cast<DeferredView>((picked + 1) % DeferredViewCount));
+        EXPECT_EQ(list->Current(), SceneSettings::Value((picked + 1) % DeferredViewCount));
+    }
+    settings.Reset();
+    scene->Update();
+    EXPECT_EQ(scene->CurrentView(), DeferredView::Forward);
+    EXPECT_EQ(scene->ViewLabel->Text, DeferredViewName(DeferredView::Forward));
+}
+
+// Window pixel (x right, y up) where `world` is seen by the scene's camera.
+glm::ivec2 PixelOf(const SceneA03S04& scene, const glm::vec3& world) {
+    const glm::vec4 clip = scene.MainCamera->Projection * scene.MainCamera->View * glm::vec4(world, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return glm::ivec2((ndc * 0.5f + 0.5f) * glm::vec2(W, H));
+}
+
+// The marker stands where the point light is, in its colour, only when
+// asked for, and the light itself follows the controls in the forward and
+// the deferred-lit picture alike.
+TEST_F(DeferredViews, LightMarkerShowsThePointLightWhereItStandsInItsColour) {
+    Show(DeferredView::Forward);
+    SceneSettings& settings = scene->Controls();
+    settings.Reset();
+    const glm::vec3 eye = scene->MainCamera->Transform->Position;
+    const glm::vec3 place = eye + 200.0f * scene->MainCamera->Front + glm::vec3(30.0f, 10.0f, 0.0f);
+    const glm::vec3 orange(1.0f, 0.5f, 0.0f);
+    ASSERT_TRUE(settings.Set("Point light position", place));
+    ASSERT_TRUE(settings.Set("Point light colour", orange));
+    for (DeferredView view : {DeferredView::Forward, DeferredView::Lighting}) {
+        SCOPED_TRACE(DeferredViewName(view));
+        ASSERT_TRUE(settings.Set("Show light position", false));
+        const Frame hidden = Draw(view);
+        ASSERT_TRUE(settings.Set("Show light position", true));
+        const Frame shown = Draw(view);
+        ASSERT_EQ(scene->Lights->PointLights[0]->Position, place);
+        ASSERT_EQ(scene->Lights->PointLights[0]->Color, orange);
+
+        const glm::ivec2 centre = PixelOf(*scene, place);
+        ASSERT_TRUE(centre.x > 0 && centre.x < W && centre.y > LabelRows && centre.y < H)
+            << centre.x << "," << centre.y;
+        const size_t middle = static_cast<size_t>(centre.y) * W + static_cast<size_t>(centre.x);
+        EXPECT_LE(MaxChannelGap(Rgb(shown, middle), 255.0f * orange), 3.0f) << "full colour where it faces the eye";
+        EXPECT_GT(MaxChannelGap(Rgb(hidden, middle), 255.0f * orange), 40.0f) << "not there when hidden";
+        // Only the marker's pixels change: a sphere of radius
+        // LightMarkerRadius 200 units away is about 26 pixels in radius.
+        size_t changed = 0, far = 0;
+        for (size_t p = 0; p < static_cast<size_t>(W) * H; ++p) {
+            if (MaxChannelGap(Rgb(shown, p), Rgb(hidden, p)) <= 2.0f) continue;
+            ++changed;
+            const glm::ivec2 at(static_cast<int>(p % W), static_cast<int>(p / W));
+            far += glm::length(glm::vec2(at - centre)) > 40.0f;
+        }
+        EXPECT_GT(changed, 500u);
+        EXPECT_EQ(far, 0u) << "of " << changed << " changed pixels, some lie away from the light";
+    }
+    settings.Reset();
+    scene->Update();
+}
+
 TEST(DeferredViewsReentry, LeavingTheSceneAndComingBackStartsAtForward) {
     ResetSceneGlobals();
     ChangeScene(4);

@@ -1,6 +1,10 @@
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
@@ -63,6 +67,139 @@ TEST_F(PostProcessScene, UpdateWritesTimeToTheAnimatedEffectsWhicheverIsShown) {
     const float now = scene->SceneRenderer->CurrentTime;
     for (const auto& shader : {scene->RainShader, scene->ChromaticAberrationShader, scene->ScanlineShader})
         EXPECT_EQ(UniformFloat(*shader, "Time"), now) << shader->FragmentPath;
+}
+
+// The panel's list of effects and Tab step the same index: the list shows
+// where Tab left it, and an effect picked in the list is on the screen from
+// the next frame, and Tab goes on from there.
+TEST_F(PostProcessScene, TheEffectListAndTabStayInStep) {
+    while (scene->EffectIndex != 0) scene->CycleEffect();  // the designed effect, should the list be declared now
+    SceneSettings& settings = scene->Controls();
+    const SceneSettings::Control* list = settings.Find("Effect");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Choices.size(), scene->Effects.size());
+    settings.Reset();
+    for (size_t k = 1; k <= scene->Effects.size(); ++k) {
+        scene->OnTab();
+        EXPECT_EQ(list->Current(), SceneSettings::Value(static_cast<int>(k % scene->Effects.size())));
+    }
+    for (int picked : {3, 5, 1, 4}) {
+        ASSERT_TRUE(settings.Set("Effect", picked));
+        scene->Update();
+        EXPECT_EQ(scene->ScreenQuad->ObjectShader, scene->Effects[static_cast<size_t>(picked)]);
+        scene->OnTab();
+        const int next = (picked + 1) % static_cast<int>(scene->Effects.size());
+        EXPECT_EQ(scene->ScreenQuad->ObjectShader, scene->Effects[static_cast<size_t>(next)]);
+        EXPECT_EQ(list->Current(), SceneSettings::Value(next));
+    }
+    settings.Reset();
+    scene->Update();
+    EXPECT_EQ(scene->ScreenQuad->ObjectShader, scene->TextureShader);
+}
+
+// One frame at a fixed clock.
+std::vector<unsigned char> FrameAtFixedClock(SceneA02S03& scene) {
+    glfwSetTime(12.0);
+    scene.Update();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    scene.Render();
+    return ReadFramePixels();
+}
+
+// Pixels whose largest channel difference is over 24.
+int PixelsDiffering(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int count = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int gap = 0;
+        for (size_t c = 0; c < 3; ++c) gap = std::max(gap, std::abs(a[i + c] - b[i + c]));
+        count += gap > 24;
+    }
+    return count;
+}
+
+// Window pixels x0 <= x < x1, y0 <= y < y1 (y up).
+struct Box {
+    int X0 = 1920, Y0 = 1080, X1 = 0, Y1 = 0;
+};
+
+// Where the screen quad is drawn: the pixels the negative changes.
+Box ScreenOnWindow(SceneA02S03& scene) {
+    SceneSettings& settings = scene.Controls();
+    settings.Set("Effect", 0);
+    const std::vector<unsigned char> plain = FrameAtFixedClock(scene);
+    settings.Set("Effect", 1);
+    const std::vector<unsigned char> negative = FrameAtFixedClock(scene);
+    Box box;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            const size_t i = 4 * (static_cast<size_t>(y) * 1920 + static_cast<size_t>(x));
+            if (std::abs(plain[i] - negative[i]) + std::abs(plain[i + 1] - negative[i + 1]) < 60) continue;
+            box = {std::min(box.X0, x), std::min(box.Y0, y), std::max(box.X1, x + 1), std::max(box.Y1, y + 1)};
+        }
+    return box;
+}
+
+double MeanBrightness(const std::vector<unsigned char>& frame, const Box& box) {
+    double sum = 0.0;
+    for (int y = box.Y0; y < box.Y1; ++y)
+        for (int x = box.X0; x < box.X1; ++x) {
+            const size_t i = 4 * (static_cast<size_t>(y) * 1920 + static_cast<size_t>(x));
+            sum += (frame[i] + frame[i + 1] + frame[i + 2]) / 3.0;
+        }
+    return sum / std::max(1, (box.X1 - box.X0) * (box.Y1 - box.Y0));
+}
+
+struct StrengthCase {
+    const char* Label;
+    int Effect;  // index of the effect the strength belongs to
+    SceneSettings::Value Set;
+    int LeastPixels;  // window pixels the change must move by more than 24 levels
+};
+
+class EffectStrength : public PostProcessScene, public ::testing::WithParamInterface<StrengthCase> {};
+
+// A strength changes its own effect's picture, and nothing while another
+// effect is shown.
+TEST_P(EffectStrength, ChangesItsOwnEffectOnly) {
+    const StrengthCase& row = GetParam();
+    while (scene->EffectIndex != 0) scene->CycleEffect();
+    SceneSettings& settings = scene->Controls();
+    settings.Reset();
+    const std::vector<unsigned char> plain = FrameAtFixedClock(*scene);
+    ASSERT_TRUE(settings.Set(row.Label, row.Set));
+    EXPECT_LE(PixelsDiffering(plain, FrameAtFixedClock(*scene)), 20) << "with the plain copy shown";
+
+    ASSERT_TRUE(settings.Set("Effect", row.Effect));
+    const std::vector<unsigned char> changed = FrameAtFixedClock(*scene);
+    ASSERT_TRUE(settings.Set(row.Label, settings.Find(row.Label)->Default));
+    const std::vector<unsigned char> designed = FrameAtFixedClock(*scene);
+    EXPECT_GE(PixelsDiffering(designed, changed), row.LeastPixels);
+    settings.Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EffectStrength,
+                         ::testing::Values(StrengthCase{"Aberration offset", 5, 0.05f, 8000},
+                                           StrengthCase{"Scan-line count", 4, 40, 40000},
+                                           StrengthCase{"Rain amount", 3, 1.0f, 8000}),
+                         [](const auto& row) { return std::to_string(row.param.Effect); });
+
+// More rain, more streaks: the screen brightens as the share of raining
+// columns grows, and with none it is the overcast picture alone.
+TEST_F(PostProcessScene, MoreRainBrightensTheScreen) {
+    while (scene->EffectIndex != 0) scene->CycleEffect();
+    SceneSettings& settings = scene->Controls();
+    settings.Reset();
+    const Box screen = ScreenOnWindow(*scene);
+    ASSERT_GT((screen.X1 - screen.X0) * (screen.Y1 - screen.Y0), 100000) << "the screen is in view";
+    ASSERT_TRUE(settings.Set("Effect", 3));
+    std::vector<double> brightness;
+    for (float amount : {0.0f, 0.5f, 1.0f}) {
+        ASSERT_TRUE(settings.Set("Rain amount", amount));
+        brightness.push_back(MeanBrightness(FrameAtFixedClock(*scene), screen));
+    }
+    EXPECT_GT(brightness[1], brightness[0] + 0.5);
+    EXPECT_GT(brightness[2], brightness[1] + 2.0);
+    settings.Reset();
 }
 
 TEST(PostProcessSceneWithoutTerrain, HasNoQuadTabChangesNothingAndItsTargetIsReleased) {

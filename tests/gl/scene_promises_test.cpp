@@ -920,12 +920,44 @@ const ControlTable ControlTables[] = {
     {3, {
     }},
 
-    // Scene 4: deferred rendering.
+    // Scene 4: deferred rendering. The views as the list picks them; the
+    // lighting view matches the forward picture, so its row reads the label
+    // naming it. The light's marker is looked for against the sky, where
+    // moving the light changes nothing else; the depth view's far distance
+    // in the grid's depth quarter, over the gun (white at the designed
+    // distance, black when everything lies beyond it).
     {4, {
+        {"View", 1, WholeWindow, Expect::Changes, 60.0},
+        {"View", 2, WholeWindow, Expect::Changes, 60.0},
+        {"View", 3, WholeWindow, Expect::Changes, 60.0},
+        {"View", 4, WholeWindow, Expect::Changes, 60.0},
+        {"View", 5, {60, 5, 800, 30}, Expect::Changes, 10.0},
+        {"Point light colour", glm::vec3(1.0f, 0.0f, 0.0f), {480, 200, 1440, 540}, Expect::Changes, 4.0},
+        {"Point light position", glm::vec3(-300.0f, 100.0f, 100.0f), {900, 440, 1400, 500}, Expect::Changes, 5.0},
+        {"Show light position", true, {940, 910, 980, 950}, Expect::Changes, 40.0,
+         [](Scene& s) { s.Controls().Set("Point light position", glm::vec3(0.0f, 60.0f, -100.0f)); }},
+        {"Depth view far distance", 100.0f, {1300, 225, 1660, 245}, Expect::Darker, 40.0,
+         [](Scene& s) { s.Controls().Set("View", 4); }},
     }},
 
-    // Scene 5: frame-buffer post-processing.
+    // Scene 5: frame-buffer post-processing, probed on the screen quad. A
+    // strength row shows its effect first, so its amount is set above what
+    // that effect draws at its designed strength where one region can tell
+    // them apart (the aberration; the scan lines in a band where ten lines
+    // put a dark one); more rain is checked against less in the scene's own test.
     {5, {
+        {"Effect", 1, {690, 400, 1230, 680}, Expect::Changes, 40.0},
+        {"Effect", 2, {690, 400, 1230, 680}, Expect::Changes, 5.0},
+        // The designed offset differs from the plain copy by 3.9 here, 0.06 by 9.4.
+        {"Aberration offset", 0.06f, {690, 400, 1230, 680}, Expect::Changes, 6.5,
+         [](Scene& s) { s.Controls().Set("Effect", 5); }},
+        // Darker than the plain copy by 83 with the designed 270 lines, by 121 with ten.
+        {"Scan-line count", 10, {690, 658, 1230, 665}, Expect::Darker, 100.0,
+         [](Scene& s) { s.Controls().Set("Effect", 4); }},
+        {"Rain amount", 1.0f, {690, 400, 1230, 680}, Expect::Changes, 8.0,
+         [](Scene& s) { s.Controls().Set("Effect", 3); }},
+        {"Off-screen camera position", glm::vec3(0.0f, 150.0f, 200.0f), {690, 400, 1230, 680}, Expect::Changes, 3.0},
+        {"Off-screen camera turn", 0.5f, {690, 400, 1230, 680}, Expect::Changes, 8.0},
     }},
 
     // Scene 6: rim light and outline.
