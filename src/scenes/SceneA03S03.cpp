@@ -3,6 +3,7 @@
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "mesh/Skybox.h"
+#include "particles/ParticleSplatting.h"
 
 void SceneA03S03::Init() {
     Scene::Init();
@@ -28,6 +29,8 @@ void SceneA03S03::Settings(SceneSettings& settings) {
         .Tip("Downward pull: the fountain stays lower and narrower as it grows");
     settings.Slider("Simulation step", SimulationStep, 1.0f / 240.0f, 0.2f, "%.4f s")
         .Tip("Longest time one frame advances the particles: slow motion below the frame time");
+    settings.Check("Compute splatting", ComputeSplatting)
+        .Tip("Adds each sprite into a window-sized buffer with atomics in a compute pass instead of drawing points");
 }
 
 void SceneA03S03::Rebuild() {
@@ -53,6 +56,8 @@ void SceneA03S03::Update() {
     Particles->Gravity = glm::vec3(0.0f, -Gravity, 0.0f);
     Particles->MaxStep = SimulationStep;
     Particles->SetTimeStep(Paused ? 0.0f : SceneRenderer->DeltaTime);  // a dispatch while paused moves nothing
+    if (ComputeSplatting && !Splatting) Splatting = std::make_shared<ParticleSplatting>();
+    if (!ComputeSplatting) Splatting.reset();
 }
 
 void SceneA03S03::Render() {
@@ -63,6 +68,9 @@ void SceneA03S03::Render() {
         Particles->Simulate();
     }
     Pass("particle draw");
-    Particles->Draw();
+    if (Splatting)
+        Splatting->Draw(*Particles);
+    else
+        Particles->Draw();
     RenderLabels();
 }

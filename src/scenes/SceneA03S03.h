@@ -4,6 +4,7 @@
 #include "particles/Particle.h"
 #include "particles/ParticleSystem_GPU.h"
 
+class ParticleSplatting;
 class Skybox;
 class Texture;
 
@@ -22,12 +23,17 @@ public:
     std::shared_ptr<Skybox> Sky;
     std::shared_ptr<Texture> SnowTexture;
     std::shared_ptr<ParticleSystem_GPU> Particles;
+    // The second draw path, made while ComputeSplatting is on and dropped
+    // (its buffers and programs with it) when it goes off.
+    std::shared_ptr<ParticleSplatting> Splatting;
 
     // Settings.
     bool Paused = false;
     int Count = static_cast<int>(ParticleSystem_GPU::ParticleCount);
     float Gravity = ParticleSystem_GPU::DesignedGravity;  // units/s^2, downwards
     float SimulationStep = MaxParticleStep;               // longest step of one frame, seconds
+    // Draw by compute splatting (ParticleSplatting) instead of point sprites.
+    bool ComputeSplatting = false;
 
 protected:
     void Settings(SceneSettings& settings) override;
