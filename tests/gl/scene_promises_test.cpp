@@ -995,7 +995,9 @@ const ControlTable ControlTables[] = {
         {"Particle count", 128000, {480, 720, 1440, 1080}, Expect::Darker, 4.0, GpuParticlesAsDesigned},
         {"Gravity", 25.0f, {480, 720, 1440, 1080}, Expect::Changes, 10.0, GpuParticlesAsDesigned},
         {"Simulation step", 0.01f, {480, 720, 1440, 1080}, Expect::Darker, 2.5, GpuParticlesAsDesigned},
-        {"Compute splatting", true, {480, 720, 1440, 1080}, Expect::Changes, 1000.0, GpuParticlesAsDesigned},
+        // Splatted, the flakes cover what the sprites cover; only where they
+        // overlap is the colour a mean rather than the last flake drawn.
+        {"Compute splatting", true, {480, 720, 1440, 1080}, Expect::Changes, 0.8, GpuParticlesAsDesigned},
         {"Pause", true, {480, 720, 1440, 1080}, Expect::Darker, 8.0, GpuParticlesAsDesigned},
         {"Pause", true, {480, 720, 1440, 1080}, Expect::Changes, 2.5, GpuParticlesSettledThenPaused},
     }},
