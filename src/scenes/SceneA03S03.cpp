@@ -25,8 +25,8 @@ void SceneA03S03::Settings(SceneSettings& settings) {
     settings.Slider("Particle count", Count, 128000, 5120000)
         .Tip("Particles in the storage buffers: rebuilt, and the fountain starts again")
         .Rebuilt();
-    settings.Slider("Gravity", Gravity, 0.0f, 40.0f, "%.1f units/s²")
-        .Tip("Downward pull: the fountain stays lower and narrower as it grows");
+    settings.Slider("Gravity", Gravity, 0.0f, 40.0f, "%.1f units/s^2")
+        .Tip("Downward pull on every particle: the stronger, the sooner and lower the fountain falls back");
     settings.Slider("Simulation step", SimulationStep, 1.0f / 240.0f, 0.2f, "%.4f s")
         .Tip("Longest time one frame advances the particles: slow motion below the frame time");
     settings.Check("Compute splatting", ComputeSplatting)
