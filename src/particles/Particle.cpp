@@ -4,17 +4,17 @@
 
 #include "core/Random.h"
 
-float ParticleStep(float frameTime) {
-    if (!(frameTime > 0.0f)) return 0.0f;  // also NaN
-    return frameTime < MaxParticleStep ? frameTime : MaxParticleStep;
+float ParticleStep(float frameTime, float maxStep) {
+    if (!(frameTime > 0.0f) || !(maxStep > 0.0f)) return 0.0f;  // also NaN
+    return frameTime < maxStep ? frameTime : maxStep;
 }
 
 Particle::Particle(unsigned id, const glm::vec3& origin, float speed) : Id(id), Origin(origin), Speed(speed) {
     Respawn();  // virtual dispatch is not yet active: Particle's own direction
 }
 
-void Particle::Update(float dt) {
-    Velocity += Acceleration * dt;
+void Particle::Update(float dt, float gravity) {
+    Velocity += Acceleration * (gravity * dt);
     Position += Velocity * dt;
 }
 
@@ -33,8 +33,8 @@ void Particle::Respawn() {
     Lifetime = RandomUnit() * MaxLifetime + 0.125f;
 }
 
-bool Particle::Advance(float dt) {
-    Update(dt);
+bool Particle::Advance(float dt, float gravity) {
+    Update(dt, gravity);
     Lifetime -= dt;
     if (Lifetime > 0.0f) return false;
     Respawn();

@@ -9,8 +9,9 @@
 inline constexpr float MaxParticleStep = 1.0f / 30.0f;
 
 // The step for a frame that lasted `frameTime` seconds: the frame time up to
-// MaxParticleStep; 0 for a clock that stood still or went back.
-float ParticleStep(float frameTime);
+// `maxStep` (MaxParticleStep unless a scene sets its own); 0 for a clock that
+// stood still or went back.
+float ParticleStep(float frameTime, float maxStep = MaxParticleStep);
 
 // One CPU-simulated point particle. Systems store particles by value as
 // plain Particle records; the kinds below differ only in the motion numbers
@@ -24,8 +25,9 @@ public:
     Particle(const Particle&) = default;
     Particle& operator=(const Particle&) = default;
 
-    // Semi-implicit Euler: velocity first, then position with the new velocity.
-    virtual void Update(float dt);
+    // Semi-implicit Euler: velocity first, then position with the new
+    // velocity; the acceleration is scaled by `gravity` (1: as designed).
+    virtual void Update(float dt, float gravity = 1.0f);
     // Mostly upward direction, fanned by Id, jittered by three random draws (x, y, z).
     virtual glm::vec3 InitialDirection();
     // Back to Origin with Speed x a fresh direction and a random lifetime
@@ -33,7 +35,7 @@ public:
     void Respawn();
     // Update, then age by dt; a particle whose lifetime runs out (<= 0)
     // respawns. True when it respawned.
-    bool Advance(float dt);
+    bool Advance(float dt, float gravity = 1.0f);
 
     unsigned Id = 0;
     glm::vec3 Origin{0.0f};

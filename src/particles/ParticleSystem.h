@@ -13,9 +13,11 @@ class Shader;
 class Texture;
 
 // Advances every particle by the step for a frame of `frameTime` seconds
-// (ParticleStep), respawning the expired ones, and copies the resulting
-// positions into `positions`, index for index.
-void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float frameTime);
+// (ParticleStep), its acceleration scaled by `gravity`, respawning the
+// expired ones, and copies the resulting positions into `positions`, index
+// for index.
+void AdvanceParticles(std::vector<Particle>& particles, std::vector<glm::vec3>& positions, float frameTime,
+                      float gravity = 1.0f);
 
 // A random point of the (2 spreadX) x (2 spreadZ) square centred on `origin`,
 // at its height; x is drawn first, then z.
@@ -30,18 +32,31 @@ public:
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
-    // Fills Particles and Positions; nothing in the base.
-    virtual void CreateParticles();
+    // Fills Particles and Positions with ParticleCount new particles
+    // (NewParticle), index by index.
+    void CreateParticles();
+    // Particle `id` of this kind, spawned where SpawnPosition says.
+    virtual Particle NewParticle(unsigned id) = 0;
     // Where particle i (re)spawns; the origin itself in the base.
     virtual glm::vec3 SpawnPosition(const glm::vec3& origin);
 
     // CreateParticles, then the position buffer and its attribute (location 0).
     void Build();
-    // Moves every particle by at most MaxParticleStep, uploads the positions,
-    // sets "CameraPos" (program left current).
+    // `count` particles, every one new again as Build makes them: the same
+    // draws from the random sequence, so from the same sequence state the
+    // same particles. The buffer grows when it has to.
+    void Restart(unsigned count);
+    // `count` particles from now on: the first ones go on as they are, new
+    // ones are spawned after them, the buffer grows when it has to. Each
+    // particle is spawned again as soon as its life ends, so the pool's size
+    // over the mean life is the rate the system emits at.
+    void Resize(unsigned count);
+    // Moves every particle by at most MaxParticleStep (acceleration scaled by
+    // Gravity), uploads the positions, sets "CameraPos" (program left current).
     void Update(float dt);
     // One point per particle, blended over the scene without writing depth.
-    // Sets "EmitterOrigin" (Origin) and "FlameHeight" for the sprite shading.
+    // Sets "CameraPos" (the sprites face it, also when Update did not run),
+    // "EmitterOrigin" (Origin) and "FlameHeight" for the sprite shading.
     void Draw();
 
     VertexArray VertexArrayObject;
@@ -50,7 +65,10 @@ public:
     std::shared_ptr<Texture> ParticleTexture;  // unit 0; may stay empty
     bool CullingOff = false;
     std::shared_ptr<Shader> ParticleShader;
-    unsigned ParticleCount = 4000;
+    unsigned ParticleCount = DesignedParticleCount;
+    static constexpr unsigned DesignedParticleCount = 4000;
+    // Scales every particle's acceleration: 1 as designed, 0 none, below 0 reversed.
+    float Gravity = 1.0f;
     std::vector<Particle> Particles;
     std::vector<glm::vec3> Positions;
     glm::vec3 Origin;
@@ -60,6 +78,11 @@ public:
 
 protected:
     ~ParticleSystem() = default;
+
+private:
+    // Makes the buffer (and the attribute reading it) hold Capacity positions.
+    void AllocateBuffer();
+    unsigned Capacity = 0;  // positions the buffer holds
 };
 
 // How high a fire particle can rise: 8.125 units/s at most, slowed by
@@ -70,14 +93,14 @@ inline constexpr float BonfireFlameHeight = 8.125f * 1.125f - 0.5f * 2.0f * 1.12
 class PSBonfire final : public ParticleSystem {
 public:
     PSBonfire(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> shader, const glm::vec3& origin);
-    void CreateParticles() override;
+    Particle NewParticle(unsigned id) override;
 };
 
 // Snow falling from a square centred on the origin; each flake keeps its own spawn point.
 class PSSnowfall final : public ParticleSystem {
 public:
     using ParticleSystem::ParticleSystem;
-    void CreateParticles() override;
+    Particle NewParticle(unsigned id) override;
     glm::vec3 SpawnPosition(const glm::vec3& origin) override;
 
     float SpreadX = 20.0f;

@@ -29,15 +29,16 @@ GpuParticleRecords MakeGpuParticleRecords(const glm::vec3& origin, unsigned coun
 glm::vec4 VelocityLifeChangeFor(const glm::vec3& gravity, float dt) { return glm::vec4(gravity * dt, dt); }
 
 ParticleSystem_GPU::ParticleSystem_GPU(std::shared_ptr<Camera> camera, std::shared_ptr<Shader> renderShader,
-                                       std::shared_ptr<Shader> computeShader, const glm::vec3& origin)
-    : ParticleCamera(std::move(camera)),
+                                       std::shared_ptr<Shader> computeShader, const glm::vec3& origin, unsigned count)
+    : Count(count),
+      ParticleCamera(std::move(camera)),
       EmitterOrigin(origin),
       RenderShader(std::move(renderShader)),
       ComputeShader(std::move(computeShader)) {
     {
         // Released once uploaded, before the draw set-up below.
-        const GpuParticleRecords records = MakeGpuParticleRecords(origin, ParticleCount);
-        const auto bytes = static_cast<GLsizeiptr>(ParticleCount * sizeof(glm::vec4));
+        const GpuParticleRecords records = MakeGpuParticleRecords(origin, Count);
+        const auto bytes = static_cast<GLsizeiptr>(static_cast<size_t>(Count) * sizeof(glm::vec4));
         PositionBuffer =
             std::make_shared<VertexBuffer>(records.Positions.data(), bytes, GL_SHADER_STORAGE_BUFFER, GL_DYNAMIC_DRAW);
         VelocityBuffer =
@@ -72,7 +73,15 @@ void ParticleSystem_GPU::ReleaseStorageBindings() {
 }
 
 void ParticleSystem_GPU::SetTimeStep(float dt) {
-    VelocityLifeChange = VelocityLifeChangeFor(Gravity, ParticleStep(dt));
+    VelocityLifeChange = VelocityLifeChangeFor(Gravity, ParticleStep(dt, MaxStep));
+}
+
+void ParticleSystem_GPU::Restart() {
+    const GpuParticleRecords records = MakeGpuParticleRecords(EmitterOrigin, Count);
+    const auto bytes = static_cast<GLsizeiptr>(static_cast<size_t>(Count) * sizeof(glm::vec4));
+    PositionBuffer->Update(records.Positions.data(), bytes);
+    VelocityBuffer->Update(records.Velocities.data(), bytes);
+    InitialVelocityBuffer->Update(records.Velocities.data(), bytes);
 }
 
 void ParticleSystem_GPU::Simulate() {
@@ -82,7 +91,7 @@ void ParticleSystem_GPU::Simulate() {
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, PositionBuffer->Id);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, VelocityBuffer->Id);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, InitialVelocityBuffer->Id);
-    glDispatchCompute(ParticleCount / WorkGroupSize, 1, 1);
+    glDispatchCompute((Count + WorkGroupSize - 1) / WorkGroupSize, 1, 1);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
     GlState::UseProgram(0);
 }
@@ -92,7 +101,7 @@ void ParticleSystem_GPU::Draw() {
     RenderShader->Use();
     RenderShader->SetMat4("PV", ParticleCamera->Projection * ParticleCamera->View);
     RenderShader->SetVec3("CameraPos", ParticleCamera->Transform->Position);
-    DrawParticleSprites(VertexArrayObject, ParticleCount, &SpriteLayer);
+    DrawParticleSprites(VertexArrayObject, Count, &SpriteLayer);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     GlState::UseProgram(0);

@@ -1,5 +1,7 @@
 #include "scenes/SceneA03S02.h"
 
+#include <cmath>
+
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "mesh/Skybox.h"
@@ -26,19 +28,49 @@ void SceneA03S02::Init() {
     Snow->Build();
 }
 
+void SceneA03S02::Settings(SceneSettings& settings) {
+    settings.Check("Pause", Paused).Tip("Freezes both systems; the camera still moves");
+    settings.Check("Fire", ShowFire).Tip("The fire fountain: simulated and drawn only while on");
+    settings.Check("Snow", ShowSnow).Tip("The snowfall: simulated and drawn only while on");
+    settings.Slider("Gravity", Gravity, -2.0f, 10.0f, "%.2fx")
+        .Tip("Scales each system's pull: the fire rises less and the snow falls faster as it grows");
+    settings.Slider("Emission rate", EmissionRate, 0.1f, 4.0f, "%.2fx")
+        .Tip("Particles emitted per second (fire 6,400, snow 780 as designed): each pool grows or shrinks")
+        .Rebuilt();
+    settings.Button("Restart", [this] { Restart(); })
+        .Tip("Every particle new: the fire bursts, the snow falls as a sheet");
+}
+
+unsigned SceneA03S02::PoolSize() const {
+    return static_cast<unsigned>(std::lround(static_cast<float>(ParticleSystem::DesignedParticleCount) * EmissionRate));
+}
+
+void SceneA03S02::Restart() {
+    Controls().Changed(EmissionRate);  // the pools are made at its size here
+    Fire->Restart(PoolSize());
+    Snow->Restart(PoolSize());
+}
+
 void SceneA03S02::Update() {
     Scene::Update();
     FollowCamera(*Sky);
+    if (Controls().Changed(EmissionRate)) {
+        Fire->Resize(PoolSize());
+        Snow->Resize(PoolSize());
+    }
+    Fire->Gravity = Gravity;
+    Snow->Gravity = Gravity;
+    if (Paused) return;
     const float dt = SceneRenderer->DeltaTime;
-    Fire->Update(dt);
-    Snow->Update(dt);
+    if (ShowFire) Fire->Update(dt);
+    if (ShowSnow) Snow->Update(dt);
 }
 
 void SceneA03S02::Render() {
     Pass("objects");
     RenderObjects();
     Pass("particle draw");
-    Snow->Draw();
-    Fire->Draw();
+    if (ShowSnow) Snow->Draw();
+    if (ShowFire) Fire->Draw();
     RenderLabels();
 }

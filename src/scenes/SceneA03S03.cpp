@@ -3,7 +3,7 @@
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "mesh/Skybox.h"
-#include "particles/ParticleSystem_GPU.h"
+#include "particles/ParticleSplatting.h"
 
 void SceneA03S03::Init() {
     Scene::Init();
@@ -15,23 +15,62 @@ void SceneA03S03::Init() {
         ShaderCombo::VertexGeometryFragment,
         std::vector<std::string>{"Resources/Shaders/ParticleGPU.vs", "Resources/Shaders/Particle.gs",
                                  "Resources/Shaders/ParticleGPU.fs"});
-    auto snowTexture = std::make_shared<Texture2D>("Resources/Textures/snowflake.png", 0);
-    Particles = std::make_shared<ParticleSystem_GPU>(MainCamera, RenderShader, ComputeShader, glm::vec3(0.0f));
-    Particles->ParticleTexture = snowTexture;
+    SnowTexture = std::make_shared<Texture2D>("Resources/Textures/snowflake.png", 0);
+    Rebuild();
+}
+
+void SceneA03S03::Settings(SceneSettings& settings) {
+    settings.Check("Pause", Paused).Tip("Stops the compute dispatch: the particles hold still");
+    settings.Button("Restart", [this] { Restart(); }).Tip("Every particle back at the emitter with its first velocity");
+    settings.Slider("Particle count", Count, 128000, 5120000)
+        .Tip("Particles in the storage buffers: rebuilt, and the fountain starts again")
+        .Rebuilt();
+    settings.Slider("Gravity", Gravity, 0.0f, 40.0f, "%.1f units/s^2")
+        .Tip("Downward pull on every particle: the stronger, the sooner and lower the fountain falls back");
+    settings.Slider("Simulation step", SimulationStep, 1.0f / 240.0f, 0.2f, "%.4f s")
+        .Tip("Longest time one frame advances the particles: slow motion below the frame time");
+    settings.Check("Compute splatting", ComputeSplatting)
+        .Tip("Adds each sprite into a window-sized buffer with atomics in a compute pass instead of drawing points");
+}
+
+void SceneA03S03::Rebuild() {
+    Controls().Changed(Count);  // built with it here
+    Particles.reset();          // the old buffers go before the new ones are made
+    Particles = std::make_shared<ParticleSystem_GPU>(MainCamera, RenderShader, ComputeShader, glm::vec3(0.0f),
+                                                     static_cast<unsigned>(Count));
+    Particles->ParticleTexture = SnowTexture;
+}
+
+void SceneA03S03::Restart() {
+    if (Controls().Changed(Count)) {
+        Rebuild();
+        return;
+    }
+    Particles->Restart();
 }
 
 void SceneA03S03::Update() {
     Scene::Update();
     FollowCamera(*Sky);
-    Particles->SetTimeStep(SceneRenderer->DeltaTime);
+    if (Controls().Changed(Count)) Rebuild();
+    Particles->Gravity = glm::vec3(0.0f, -Gravity, 0.0f);
+    Particles->MaxStep = SimulationStep;
+    Particles->SetTimeStep(Paused ? 0.0f : SceneRenderer->DeltaTime);  // a dispatch while paused moves nothing
+    if (ComputeSplatting && !Splatting) Splatting = std::make_shared<ParticleSplatting>();
+    if (!ComputeSplatting) Splatting.reset();
 }
 
 void SceneA03S03::Render() {
     Pass("objects");
     RenderObjects();
-    Pass("particle simulation");
-    Particles->Simulate();
+    if (!Paused) {
+        Pass("particle simulation");
+        Particles->Simulate();
+    }
     Pass("particle draw");
-    Particles->Draw();
+    if (Splatting)
+        Splatting->Draw(*Particles);
+    else
+        Particles->Draw();
     RenderLabels();
 }

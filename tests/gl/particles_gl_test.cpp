@@ -222,6 +222,75 @@ TEST(CpuParticleSystem, FireReddensFadesAndShrinksWithHeightWhileSnowStaysWhite)
     }
 }
 
+bool SameParticle(const Particle& a, const Particle& b) {
+    return a.Id == b.Id && a.Origin == b.Origin && a.Position == b.Position && a.Velocity == b.Velocity &&
+           a.Acceleration == b.Acceleration && a.Lifetime == b.Lifetime && a.MaxLifetime == b.MaxLifetime;
+}
+
+// Restart makes the particles Build made from the same random state, at any
+// count; Resize keeps the first particles as they are, spawns the new ones
+// after them at their emitter and grows the buffer to hold them.
+TEST(CpuParticleSystem, RestartRepeatsBuildAndResizeKeepsTheFirstParticles) {
+    auto camera = CameraAt({0.0f, 0.0f, 100.0f});
+    ResetRandom();
+    PSSnowfall snow(camera, CpuParticleShader(), glm::vec3(50.0f, 10.0f, 0.0f));
+    snow.Build();
+    const std::vector<Particle> built = snow.Particles;
+    for (int frame = 0; frame < 20; ++frame) snow.Update(0.05f);
+
+    ResetRandom();
+    snow.Restart(4000);
+    ASSERT_EQ(snow.Particles.size(), 4000u);
+    for (size_t i = 0; i < built.size(); ++i) ASSERT_TRUE(SameParticle(snow.Particles[i], built[i])) << i;
+    for (const glm::vec3& p : ReadBuffer<glm::vec3>(GL_ARRAY_BUFFER, snow.ParticleBuffer->Id, 4000))
+        ASSERT_EQ(p, glm::vec3(0.0f)) << "uploaded as Build uploads them";
+
+    snow.Update(0.05f);
+    const std::vector<Particle> moved = snow.Particles;
+    snow.Resize(6000);
+    ASSERT_EQ(snow.Particles.size(), 6000u);
+    ASSERT_EQ(snow.Positions.size(), 6000u);
+    EXPECT_EQ(snow.ParticleCount, 6000u);
+    for (size_t i = 0; i < moved.size(); ++i) ASSERT_TRUE(SameParticle(snow.Particles[i], moved[i])) << i;
+    for (unsigned i = 4000; i < 6000; ++i) {
+        ASSERT_EQ(snow.Particles[i].Id, i);
+        ASSERT_EQ(snow.Particles[i].Position.y, 10.0f) << "new flakes start at the top";
+    }
+    GLint size = 0;
+    glGetNamedBufferParameteriv(snow.ParticleBuffer->Id, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(size, 6000 * 12);
+    snow.Update(0.05f);
+    EXPECT_EQ(ReadBuffer<glm::vec3>(GL_ARRAY_BUFFER, snow.ParticleBuffer->Id, 1, 5999)[0],
+              snow.Particles[5999].Position)
+        << "the grown buffer takes every position";
+
+    snow.Resize(1000);
+    ASSERT_EQ(snow.Particles.size(), 1000u);
+    EXPECT_EQ(snow.ParticleCount, 1000u);
+    for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(snow.Particles[i].Id, i);
+}
+
+// Gravity scales each particle's own acceleration for the step.
+TEST(CpuParticleSystem, GravityScalesTheAccelerationOfEveryParticle) {
+    auto camera = CameraAt({0.0f, 0.0f, 100.0f});
+    for (float gravity : {0.0f, 1.0f, 5.0f, -1.0f}) {
+        PSBonfire fire(camera, CpuParticleShader(), glm::vec3(0.0f));
+        fire.Build();
+        fire.Gravity = gravity;
+        const std::vector<Particle> before = fire.Particles;
+        fire.Update(0.02f);
+        int checked = 0;
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (before[i].Lifetime <= 0.02f) continue;  // respawned
+            const glm::vec3 expected = before[i].Velocity + before[i].Acceleration * (gravity * 0.02f);
+            ASSERT_LT(glm::length(fire.Particles[i].Velocity - expected), 1e-5f) << i << " at " << gravity;
+            ++checked;
+        }
+        EXPECT_GT(checked, 3000) << gravity;
+        GlState::UseProgram(0);
+    }
+}
+
 // One GPU system for the whole suite: building 1,280,000 particles is slow on a software rasteriser.
 class GpuParticles : public ::testing::Test {
 protected:

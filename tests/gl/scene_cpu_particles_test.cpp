@@ -2,9 +2,11 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
+#include "core/Random.h"
 #include "gpu/Texture.h"
 #include "mesh/Skybox.h"
 #include "particles/ParticleSystem.h"
@@ -71,6 +73,66 @@ TEST_F(SceneSwitch, CpuParticleSceneDrawsSnowThenFireOverTheSky) {
     EXPECT_TRUE(scene->Lights->Shaders.empty()) << "no lit shader in this scene";
 
     ExpectReleasedWith(scene, Owned(*scene));
+}
+
+// What a frame does to each system under a setting: a system that is paused
+// or switched off holds still; the others move.
+struct HoldCase {
+    const char* Label;
+    bool Value;
+    bool FireMoves, SnowMoves;
+};
+
+class CpuParticleSettings : public SceneTest<SceneA03S02>, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(CpuParticleSettings, HeldSystemsStayWhereTheyAre) {
+    const HoldCase& c = GetParam();
+    SceneSettings& settings = scene->Controls();
+    settings.Reset();
+    ASSERT_TRUE(settings.Set(c.Label, c.Value));
+    glfwSetTime(1.0);
+    scene->SceneRenderer->CurrentTime = 0.9f;
+    const std::vector<glm::vec3> fire = scene->Fire->Positions, snow = scene->Snow->Positions;
+    scene->Update();
+    EXPECT_EQ(scene->Fire->Positions != fire, c.FireMoves);
+    EXPECT_EQ(scene->Snow->Positions != snow, c.SnowMoves);
+    settings.Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CpuParticleSettings,
+                         ::testing::Values(HoldCase{"Pause", true, false, false}, HoldCase{"Fire", false, false, true},
+                                           HoldCase{"Snow", false, true, false}, HoldCase{"Pause", false, true, true}),
+                         [](const ::testing::TestParamInfo<HoldCase>& row) {
+                             return std::string(row.param.Label) + (row.param.Value ? "On" : "Off");
+                         });
+
+// The emission rate resizes both pools once, to the designed 4000 times the
+// rate; Restart makes every particle new at that size, as Init made them.
+TEST_F(SceneSwitch, EmissionRateResizesBothPoolsOnceAndRestartRepeatsInit) {
+    ResetRandom();
+    auto scene = EnterScene<SceneA03S02>(2);
+    ASSERT_NE(scene, nullptr);
+    const std::vector<glm::vec3> snowSpawns = [&] {
+        std::vector<glm::vec3> spawns;
+        for (const Particle& p : scene->Snow->Particles) spawns.push_back(p.Origin);
+        return spawns;
+    }();
+    SceneSettings& settings = scene->Controls();
+    ASSERT_TRUE(settings.Set("Emission rate", 2.5f));
+    EXPECT_TRUE(settings.Rebuilding());
+    scene->Update();
+    EXPECT_FALSE(settings.Rebuilding());
+    EXPECT_EQ(scene->Fire->Particles.size(), 10000u);
+    EXPECT_EQ(scene->Snow->Particles.size(), 10000u);
+
+    ASSERT_TRUE(settings.Set("Emission rate", 1.0f));
+    ResetRandom();
+    scene->Restart();
+    ASSERT_EQ(scene->Snow->Particles.size(), 4000u);
+    for (size_t i = 0; i < snowSpawns.size(); ++i) ASSERT_EQ(scene->Snow->Particles[i].Origin, snowSpawns[i]) << i;
+    scene->Update();
+    EXPECT_EQ(scene->Snow->Particles.size(), 4000u) << "the rate applied by Restart is not applied again";
+    ResetSceneGlobals();
 }
 
 }  // namespace

@@ -215,13 +215,15 @@ struct SceneInfo {
 
 // The fire needs a second to reach its height; the snow, which starts as one
 // sheet, spreads over its full fall in twelve.
-void SettleCpuParticles(Scene& scene) { UpdateBeforeStart(scene, 360); }
+constexpr int CpuSettleFrames = 360;
+void SettleCpuParticles(Scene& scene) { UpdateBeforeStart(scene, CpuSettleFrames); }
 
 // The fountain rises and spreads for three seconds. Its simulation steps
 // run in Render: step it directly instead of drawing a million sprites each time.
+constexpr int GpuSettleFrames = 90;
 void SettleGpuParticles(Scene& scene) {
     auto& particles = *static_cast<SceneA03S03&>(scene).Particles;
-    UpdateBeforeStart(scene, 90, [&] { particles.Simulate(); });
+    UpdateBeforeStart(scene, GpuSettleFrames, [&] { particles.Simulate(); });
 }
 
 // Every scene, in id order.
@@ -408,6 +410,36 @@ void FireIsYellowWhiteAtTheBaseRedAboveAndSnowStaysWhite(Scene& base, const Fram
     EXPECT_LT(tinted, flakes / 50);
 }
 
+// Settings rows of scene 2. Each row's frame must show the particles the
+// designed frame showed, but for the control: the systems start again from
+// the random state Enter starts them from, the sky from its first angle, and
+// `frames` Updates run up to FrameStep before the row's frame, with the
+// control set. Then the sky is put back to its angle after `skyFrames`
+// Updates (the Pause row freezes the particles but not the sky).
+void RestartCpuParticles(Scene& base, int frames, int skyFrames) {
+    auto& scene = static_cast<SceneA03S02&>(base);
+    std::vector<float> skyAngles;
+    ResetRandom();
+    scene.Sky->Transform->RotationAngle = 0.0f;
+    scene.Restart();
+    UpdateBeforeStart(scene, frames, [&] { skyAngles.push_back(scene.Sky->Transform->RotationAngle); });
+    scene.Sky->Transform->RotationAngle = skyAngles.at(static_cast<size_t>(skyFrames - 1));
+}
+
+// The designed frame comes two Updates after the settled state (the start
+// view's, then its own): the rows settle one Update fewer than that.
+void CpuParticlesAsDesigned(Scene& scene) { RestartCpuParticles(scene, CpuSettleFrames + 1, CpuSettleFrames + 1); }
+
+// Paused, the row's frame shows the settled state itself, and the frame after
+// Reset moves on by one Update, as the start view did: that frame is the
+// start view again.
+void CpuParticlesSettledThenPaused(Scene& base) {
+    SceneSettings& settings = base.Controls();
+    settings.Set("Pause", false);
+    RestartCpuParticles(base, CpuSettleFrames, CpuSettleFrames - 1);
+    settings.Set("Pause", true);
+}
+
 // ---- 3: a million compute-shader snowflakes ----
 
 void SnowflakeSpritesShowOverTheSky(Scene& base, const Frame& frame) {
@@ -430,6 +462,9 @@ void SnowflakeSpritesShowOverTheSky(Scene& base, const Frame& frame) {
     // Single flakes where the fountain's spray flies, 100 units from the
     // camera, high over the horizon: each one drawn on its own.
     const int count = 40;
+    std::vector<glm::vec4> kept(ParticleSystem_GPU::ParticleCount);
+    glGetNamedBufferSubData(particles.PositionBuffer->Id, 0, static_cast<GLsizeiptr>(kept.size() * sizeof(glm::vec4)),
+                            kept.data());
     std::vector<glm::vec4> records(ParticleSystem_GPU::ParticleCount, glm::vec4(0.0f, 0.0f, 0.0f, -1.0f));  // spent
     for (int i = 0; i < count; ++i) records[i] = glm::vec4(-40.0f + 2.0f * i, 32.0f, 0.0f, 5.0f);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, particles.PositionBuffer->Id);
@@ -449,6 +484,35 @@ void SnowflakeSpritesShowOverTheSky(Scene& base, const Frame& frame) {
         wide += maxX - minX + 1 >= 3;
     }
     EXPECT_GE(wide, count * 4 / 5) << "white flakes at least 3 px across";
+
+    // The settings table runs on from the particles the start view left.
+    glNamedBufferSubData(particles.PositionBuffer->Id, 0, static_cast<GLsizeiptr>(kept.size() * sizeof(glm::vec4)),
+                         kept.data());
+}
+
+// Settings rows of scene 3, as those of scene 2 (RestartCpuParticles): the
+// particles start again from the records Enter made, rebuilt when the count
+// changed, and `frames` frames of Update and simulation run before the row's.
+void RestartGpuParticles(Scene& base, int frames, int skyFrames) {
+    auto& scene = static_cast<SceneA03S03&>(base);
+    std::vector<float> skyAngles;
+    ResetRandom();
+    scene.Sky->Transform->RotationAngle = 0.0f;
+    scene.Restart();
+    UpdateBeforeStart(scene, frames, [&] {
+        scene.Particles->Simulate();
+        skyAngles.push_back(scene.Sky->Transform->RotationAngle);
+    });
+    scene.Sky->Transform->RotationAngle = skyAngles.at(static_cast<size_t>(skyFrames - 1));
+}
+
+void GpuParticlesAsDesigned(Scene& scene) { RestartGpuParticles(scene, GpuSettleFrames + 1, GpuSettleFrames + 1); }
+
+void GpuParticlesSettledThenPaused(Scene& base) {
+    SceneSettings& settings = base.Controls();
+    settings.Set("Pause", false);
+    RestartGpuParticles(base, GpuSettleFrames, GpuSettleFrames - 1);
+    settings.Set("Pause", true);
 }
 
 // ---- 5: six post-processing effects on the frame-buffer quad ----
@@ -912,12 +976,32 @@ const ControlTable ControlTables[] = {
     {1, {
     }},
 
-    // Scene 2: CPU particles.
+    // Scene 2: CPU particles. The fire stands at the frame's centre, the
+    // snow to the right. Rows restart the systems and run the frames the
+    // start view had (a paused scene stays as restarted); the last row leaves
+    // them settled and paused for the check after Reset.
     {2, {
+        {"Restart", std::nullopt, {1300, 400, 1920, 720}, Expect::Changes, 30.0},
+        {"Fire", false, {920, 500, 1000, 640}, Expect::Darker, 5.0, CpuParticlesAsDesigned},
+        {"Snow", false, {1300, 400, 1920, 720}, Expect::Darker, 30.0, CpuParticlesAsDesigned},
+        {"Gravity", 6.0f, {920, 500, 1000, 640}, Expect::Changes, 6.0, CpuParticlesAsDesigned},
+        {"Emission rate", 3.0f, {1300, 400, 1920, 720}, Expect::Brighter, 15.0, CpuParticlesAsDesigned},
+        {"Pause", true, {1300, 400, 1920, 720}, Expect::Changes, 30.0, CpuParticlesAsDesigned},
+        {"Pause", true, {920, 500, 1000, 640}, Expect::Changes, 1.0, CpuParticlesSettledThenPaused},
     }},
 
-    // Scene 3: GPU particles.
+    // Scene 3: GPU particles. The fountain rises from the frame's centre
+    // over the upper half; rows as in scene 2.
     {3, {
+        {"Restart", std::nullopt, {480, 720, 1440, 1080}, Expect::Darker, 8.0},
+        {"Particle count", 128000, {480, 720, 1440, 1080}, Expect::Darker, 4.0, GpuParticlesAsDesigned},
+        {"Gravity", 25.0f, {480, 720, 1440, 1080}, Expect::Changes, 10.0, GpuParticlesAsDesigned},
+        {"Simulation step", 0.01f, {480, 720, 1440, 1080}, Expect::Darker, 2.5, GpuParticlesAsDesigned},
+        // Splatted, the flakes cover what the sprites cover; only where they
+        // overlap is the colour a mean rather than the last flake drawn.
+        {"Compute splatting", true, {480, 720, 1440, 1080}, Expect::Changes, 0.8, GpuParticlesAsDesigned},
+        {"Pause", true, {480, 720, 1440, 1080}, Expect::Darker, 8.0, GpuParticlesAsDesigned},
+        {"Pause", true, {480, 720, 1440, 1080}, Expect::Changes, 2.5, GpuParticlesSettledThenPaused},
     }},
 
     // Scene 4: deferred rendering. The views as the list picks them; the
