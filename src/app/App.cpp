@@ -45,6 +45,8 @@ void ChangeScene(int id) {
     RetiredScene = CurrentScene;
     CurrentScene = next;
     CurrentScene->Init();
+    // The controls take their defaults now, before a key (Tab) can move a value.
+    CurrentScene->Controls();
     CurrentScene->PrepareFirstFrame();
     CurrentSceneId = id;
 }

@@ -274,6 +274,7 @@ Visit& Enter(int id) {
         Log::Capture quiet;  // the kit's one-time uniform notices
         scene->Init();
     }
+    scene->Controls();  // declared as the switcher declares them
     CurrentSceneId = id;
     if (InfoOf(id).Settle) InfoOf(id).Settle(*scene);
     Current.Start = RenderAt(StartTime);

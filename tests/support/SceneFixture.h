@@ -40,6 +40,7 @@ std::shared_ptr<T> BuildScene(const std::string& terrainFile = UniformTerrain(10
     CurrentScene = scene;
     Log::Capture log;
     scene->Init();
+    scene->Controls();  // declared as the switcher declares them, before anything moves a value
     const std::string output = log.Out();
     if (terrainFile == MissingTerrain) {
         EXPECT_NE(output.find("ERROR: Height map failed to load: " + MissingTerrain), std::string::npos) << output;
