@@ -339,6 +339,18 @@ void ExpectWindowViewport() {
 
 using ShadowSettings = SceneTest<SceneA03S01>;
 
+// The shadow settings' uniforms live in the shadow part every lit shader
+// shares; a program the scene has not set them in holds the designed values.
+TEST_F(ShadowSettings, ShadowUniformsHoldTheDesignedValuesInProgramsNotSetYet) {
+    for (const auto& shader : {scene->CreateBlinnPhongRimShader(), scene->CreateTerrainShader()}) {
+        EXPECT_EQ(UniformFloat(*shader, "ShadowNormalOffset"), SceneA03S01::ShadowNormalOffset) << shader->FragmentPath;
+        EXPECT_EQ(UniformInt(*shader, "ShadowFiltered"), 1) << shader->FragmentPath << ": filtered";
+    }
+    EXPECT_EQ(scene->NormalOffset, SceneA03S01::ShadowNormalOffset);
+    EXPECT_TRUE(scene->FilteredShadows);
+    GlState::UseProgram(0);
+}
+
 TEST_F(ShadowSettings, SunAnglesTurnTheLightAndFitTheVolumeAndResetBringsBackTheDesignedOnes) {
     SceneSettings& settings = scene->Controls();
     ASSERT_TRUE(settings.Set("Light azimuth", 120.0f * DegToRad));
