@@ -68,10 +68,13 @@ vec3 DirectAndPointLight(vec3 worldPos, vec3 normal, vec3 viewDir, float shine, 
 
 vec3 Fill(vec3 normal, vec3 groundFill, vec3 skyFill) { return mix(groundFill, skyFill, normal.y * 0.5 + 0.5); }
 
-// The rim light a model's silhouette gets.
+// The rim light a model's silhouette gets: RimStrength at the edge, falling
+// off towards the middle as the power RimPower of how far the surface turns away.
+uniform float RimStrength = 0.6;
+uniform float RimPower = 3.0;
 vec3 RimLight(vec3 normal, vec3 viewDir) {
-    float rim = pow(1.0 - max(dot(normal, viewDir), 0.0), 3.0);
-    return RimColor * rim * 0.6;
+    float rim = pow(1.0 - max(dot(normal, viewDir), 0.0), RimPower);
+    return RimColor * rim * RimStrength;
 }
 
 // `color` seen through fog of this density over the distance from the camera to worldPos.

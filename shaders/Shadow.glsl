@@ -7,7 +7,10 @@ layout(binding = 8) uniform sampler2DShadow ShadowMap;  // a unit no object text
 
 // World units a look-up moves off the surface where the light grazes it, so
 // a slope does not shadow itself between neighbouring depth texels.
-const float ShadowNormalOffset = 1.5;
+uniform float ShadowNormalOffset = 1.5;
+// True: the filtered 4 x 4 texel kernel below; false: one comparison with
+// the nearest texel (hard, stair-stepped edges).
+uniform bool ShadowFiltered = true;
 
 // 1 where the directional light reaches worldPos, 0 in full shadow. A 3 x 3
 // kernel of filtered depth comparisons (each over four texels) softens the
@@ -23,6 +26,8 @@ float ShadowFactor(vec3 worldPos, vec3 normal, vec3 lightDir) {
     vec3 p = clip.xyz / clip.w * 0.5 + 0.5;
     if (p.z > 1.0) return 1.0;  // beyond the light's far plane
     vec2 size = vec2(textureSize(ShadowMap, 0));
+    // At a texel's centre the linear filter weighs that texel alone.
+    if (!ShadowFiltered) return texture(ShadowMap, vec3((floor(p.xy * size) + 0.5) / size, p.z));
     vec2 texelPos = p.xy * size - 0.5;
     vec2 first = floor(texelPos);
     vec2 f = texelPos - first;

@@ -49,6 +49,9 @@ struct DeleteGlFramebuffer {
 struct DeleteGlRenderbuffer {
     void operator()(GLuint name) const { glDeleteRenderbuffers(1, &name); }
 };
+struct DeleteGlSampler {
+    void operator()(GLuint name) const { glDeleteSamplers(1, &name); }
+};
 struct DeleteGlTexture {
     void operator()(GLuint name) const;  // through the binding cache (GlState.cpp)
 };
@@ -60,6 +63,7 @@ using BufferName = GlName<DeleteGlBuffer>;
 using VertexArrayName = GlName<DeleteGlVertexArray>;
 using FramebufferName = GlName<DeleteGlFramebuffer>;
 using RenderbufferName = GlName<DeleteGlRenderbuffer>;
+using SamplerName = GlName<DeleteGlSampler>;
 using TextureName = GlName<DeleteGlTexture>;
 using ProgramName = GlName<DeleteGlProgram>;
 

@@ -46,7 +46,8 @@ Renderbuffer::Renderbuffer(GLenum internalFormat, int width, int height) : Id(Ne
     // Left bound: the owner's Unbind releases the binding.
 }
 
-Framebuffer::Framebuffer(GLenum attachment) : Id(NewGlName(glGenFramebuffers)) {
+Framebuffer::Framebuffer(GLenum attachment, int width, int height)
+    : Id(NewGlName(glGenFramebuffers)), Width(width), Height(height) {
     glBindFramebuffer(GL_FRAMEBUFFER, Id);
     const bool depth = attachment == GL_DEPTH_ATTACHMENT;
     if (depth)
@@ -88,7 +89,7 @@ void Framebuffer::AttachRenderbuffer(GLenum internalFormat) {
     Unbind();
 }
 
-ShadowMap::ShadowMap() : Framebuffer(GL_DEPTH_ATTACHMENT) {
+ShadowMap::ShadowMap(int width, int height) : Framebuffer(GL_DEPTH_ATTACHMENT, width, height) {
     ClearMask = GL_DEPTH_BUFFER_BIT;
     // Read back as a depth-comparison sampler: each look-up compares a
     // reference depth with the four nearest texels and filters the results

@@ -27,14 +27,14 @@ GLenum RenderbufferAttachment(GLenum internalFormat);
 std::shared_ptr<RenderTexture> AttachNewTexture(GLenum attachment, GLint internalFormat, GLenum format, int width,
                                                 int height);
 
-// A window-sized (1920 x 1080) frame buffer drawing into one texture, colour
-// or depth, with an optional render buffer. Deletes its frame buffer when
+// A frame buffer drawing into one texture, colour or depth, window-sized
+// (1920 x 1080) unless told otherwise, with an optional render buffer. Deletes its frame buffer when
 // destroyed (the texture and render buffer delete their own objects).
 class Framebuffer {
 public:
     // GL_DEPTH_ATTACHMENT gets a depth texture and no colour buffers; any
-    // other attachment point gets an RGB colour texture.
-    explicit Framebuffer(GLenum attachment);
+    // other attachment point gets an RGB colour texture; width x height texels.
+    explicit Framebuffer(GLenum attachment, int width = 1920, int height = 1080);
 
     // Draw and read target; the target texture goes to unit 0 (left active).
     void Bind();
@@ -55,10 +55,11 @@ public:
 
 // Depth-only target for the light's depth pass; clears depth only. Its
 // texture is set up for shadow look-ups: linear depth comparison (LEQUAL),
-// no mipmaps, depth 1 outside the map.
+// no mipmaps, depth 1 outside the map. Width x height texels (window-sized
+// unless told otherwise); the depth pass sets the viewport to that size.
 class ShadowMap : public Framebuffer {
 public:
-    ShadowMap();
+    explicit ShadowMap(int width = 1920, int height = 1080);
 };
 
 // Three RGBA16F colour targets written at once, plus a depth texture.

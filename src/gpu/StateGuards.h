@@ -64,3 +64,20 @@ public:
     PolygonOffset(const PolygonOffset&) = delete;
     PolygonOffset& operator=(const PolygonOffset&) = delete;
 };
+
+// The viewport set to this box (window or target pixels, origin bottom left)
+// while it lives; the viewport it found is put back when it goes. A pass
+// into a target of another size than the window draws inside one.
+class ViewportBox {
+public:
+    ViewportBox(GLint x, GLint y, GLsizei width, GLsizei height) {
+        glGetIntegerv(GL_VIEWPORT, Previous);
+        glViewport(x, y, width, height);
+    }
+    ~ViewportBox() { glViewport(Previous[0], Previous[1], Previous[2], Previous[3]); }
+    ViewportBox(const ViewportBox&) = delete;
+    ViewportBox& operator=(const ViewportBox&) = delete;
+
+private:
+    GLint Previous[4] = {0, 0, 1920, 1080};
+};

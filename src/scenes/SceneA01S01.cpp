@@ -1,5 +1,7 @@
 #include "scenes/SceneA01S01.h"
 
+#include <optional>
+
 #include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "gpu/StateGuards.h"
@@ -10,7 +12,8 @@ void SceneA01S01::Init() {
     Scene::Init();
     SkyboxShader = CreateSkyboxShader();
     RimShader = CreateBlinnPhongRimShader();
-    OutlineShader = std::make_shared<Shader>("Resources/Shaders/StencilOutline.vs", "Resources/Shaders/PlainRed.fs");
+    OutlineShader =
+        std::make_shared<Shader>("Resources/Shaders/StencilOutline.vs", "Resources/Shaders/StencilOutline.fs");
 
     Gun = MakeGun(RimShader, glm::vec3(-50.0f, 50.0f, -50.0f));
 
@@ -20,19 +23,39 @@ void SceneA01S01::Init() {
     RestampClock();
 }
 
+void SceneA01S01::Settings(SceneSettings& settings) {
+    settings.Slider("Rim strength", RimStrength, 0.0f, 3.0f, "%.2f")
+        .Tip("Brightness of the bluish rim light along the gun's silhouette");
+    settings.Slider("Rim power", RimPower, 0.5f, 16.0f, "%.1f")
+        .Tip("How fast the rim fades from the silhouette inwards: higher is a thinner rim");
+    settings.Slider("Outline width", OutlineWidth, 0.0f, 0.2f, "%.3f")
+        .Tip("How far the outline's shell stands out from the gun, in model units");
+    settings.Color("Outline colour", OutlineColor).Tip("Colour of the stencil outline");
+    settings.Check("Scissor band", ScissorBand).Tip("Clip the 3D content to a band between the top and bottom margins");
+    settings.Slider("Scissor margin", ScissorMargin, 0, 500)
+        .Tip("Rows the scissor band keeps free at the top and the bottom of the window");
+}
+
 void SceneA01S01::Update() {
     Scene::Update();
     FollowCamera(*Sky);
     Gun->Transform->RotationAxis = glm::vec3(0.0f, 1.0f, 0.0f);
     Gun->Transform->RotationAngle = SceneRenderer->CurrentTime * DegToRad * 60.0f;
     Lights->UpdateShaders();
+    RimShader->Use();
+    RimShader->SetFloat("RimStrength", RimStrength);
+    RimShader->SetFloat("RimPower", RimPower);
+    OutlineShader->Use();
+    OutlineShader->SetVec3("OutlineColor", OutlineColor);
+    GlState::UseProgram(0);
 }
 
 void SceneA01S01::Render() {
     Pass("stencil outline");
     {
-        // The 3D content keeps 100 rows free at the bottom and the top; the title does not.
-        const ScissorBox band(0, 100, 1920, 880);
+        // The 3D content keeps BandMargin rows free at the bottom and the top; the title does not.
+        std::optional<ScissorBox> band;
+        if (ScissorBand) band.emplace(0, ScissorMargin, 1920, 1080 - 2 * ScissorMargin);
         {
             // The gun marks its visible pixels with 1 ...
             StencilTest stencil;
@@ -43,7 +66,7 @@ void SceneA01S01::Render() {
             stencil.PassOutside(1);
             OutlineShader->Use();
             OutlineShader->SetPVM(*Gun->Transform);
-            OutlineShader->SetFloat("thickness", 0.03f);
+            OutlineShader->SetFloat("thickness", OutlineWidth);
             Gun->ObjectMesh->Draw();
             GlState::UseProgram(0);
             Gun->PostRender();

@@ -1,7 +1,10 @@
 #include "scenes/SceneA03S01.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
+#include "gpu/DepthInset.h"
 #include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
@@ -30,11 +33,18 @@ struct OrthoVolume {
 // and adds a few units all round so nothing the light sees is clipped.
 constexpr OrthoVolume LightVolume{-665.0f, 610.0f, -260.0f, 260.0f, 1480.0f, 2750.0f};
 
-// Depth-pass slope-scaled offset: pushes each depth back by this many times
-// its slope across a texel, plus a few depth steps, so lit surfaces do not
-// shadow themselves (acne) while shadows stay attached to their casters.
-constexpr float DepthSlopeBias = 2.0f;
-constexpr float DepthUnitsBias = 4.0f;
+// What the light must see from any direction: the terrain's box for any
+// height file and the box the turning gun stays in (the two the volume above
+// was fitted to), and the units a fitted volume adds all round.
+struct Box {
+    glm::vec3 Low, High;
+};
+const Box TerrainBox{{-355.5f, -700.0f, -255.5f}, {155.5f, 575.0f, 255.5f}};
+const Box GunReach{{10.0f, -20.0f, 10.0f}, {90.0f, 60.0f, 90.0f}};
+constexpr float FittedMargin = 5.0f;
+
+// A quarter turn about the view axis: view x becomes -y', view y becomes x'.
+glm::mat4 QuarterTurn() { return glm::rotate(glm::mat4(1.0f), 1.5707964f, glm::vec3(0.0f, 0.0f, 1.0f)); }
 
 // Start pose: above the ground in front of the gun, looking down on the gun
 // (upper right) and on the ground it shadows (left of centre). The light comes
@@ -50,10 +60,54 @@ constexpr Pose StartPose{{-50.0f, 140.0f, 150.0f}, {-30.0f, -85.0f, 35.0f}};
 }  // namespace
 
 glm::mat4 SceneA03S01::LightProjection() {
-    const glm::mat4 quarterTurn = glm::rotate(glm::mat4(1.0f), 1.5707964f, glm::vec3(0.0f, 0.0f, 1.0f));
     return glm::ortho(LightVolume.Left, LightVolume.Right, LightVolume.Bottom, LightVolume.Top, LightVolume.Near,
                       LightVolume.Far) *
-           quarterTurn;
+           QuarterTurn();
+}
+
+glm::mat4 SceneA03S01::LightProjection(const glm::mat4& lightView) {
+    constexpr float endless = std::numeric_limits<float>::infinity();
+    glm::vec3 low(endless), high(-endless);
+    for (const Box& box : {TerrainBox, GunReach})
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 world((corner & 1) ? box.High.x : box.Low.x, (corner & 2) ? box.High.y : box.Low.y,
+                                  (corner & 4) ? box.High.z : box.Low.z);
+            const glm::vec3 view(lightView * glm::vec4(world, 1.0f));
+            low = glm::min(low, view);
+            high = glm::max(high, view);
+        }
+    low -= FittedMargin;
+    high += FittedMargin;
+    // The eye looks along -z: depth is -z.
+    const float nearest = -high.z, farthest = -low.z;
+    if (high.y - low.y > high.x - low.x)
+        return glm::ortho(-high.y, -low.y, low.x, high.x, nearest, farthest) * QuarterTurn();
+    return glm::ortho(low.x, high.x, low.y, high.y, nearest, farthest);
+}
+
+glm::vec3 SceneA03S01::LightDirection(float azimuth, float elevation) {
+    const glm::vec3 towardsSun(std::cos(elevation) * std::cos(azimuth), std::sin(elevation),
+                               std::cos(elevation) * std::sin(azimuth));
+    return -towardsSun;
+}
+
+void SceneA03S01::Settings(SceneSettings& settings) {
+    settings.Check("Shadows", ShadowsOn).Tip("The sun's shadows; off, the sun lights every surface facing it");
+    settings.Check("Show shadow map", ShowShadowMap)
+        .Tip("The light's depth map in the bottom right corner: near black, far and empty white");
+    settings.Check("PCF filtering", FilteredShadows)
+        .Tip("Soft edges from a filtered 4 x 4 texel kernel; off, one texel: hard, stair-stepped edges");
+    settings.Slider("Depth bias", SlopeBias, 0.0f, 10.0f, "%.2f")
+        .Tip("Depth-pass offset per unit of slope: too little gives acne, too much lifts shadows off");
+    settings.Slider("Normal offset", NormalOffset, 0.0f, 10.0f, "%.2f")
+        .Tip("World units each shadow look-up moves off a surface the light grazes");
+    settings.Angle("Light azimuth", LightAzimuth, -Pi, Pi)
+        .Tip("Where around the sky the sun stands: 0 towards +x, 90 towards +z");
+    settings.Angle("Light elevation", LightElevation, 10.0f * DegToRad, 85.0f * DegToRad)
+        .Tip("How high the sun stands: low suns cast long shadows");
+    settings.Slider("Shadow map size", ShadowMapSize, 512, 4096)
+        .Rebuilt()
+        .Tip("Texels across the light's depth map (9 down for every 16): fewer give blockier shadows");
 }
 
 void SceneA03S01::Init() {
@@ -69,7 +123,8 @@ void SceneA03S01::Init() {
 
     Sky = CreateMountainSkybox(skyboxShader);
     CreateTitle("Demo 3, Scene 1: Shadow Mapping");
-    Shadows = std::make_shared<ShadowMap>();
+    Shadows = std::make_shared<ShadowMap>(DesignedShadowMapWidth, DesignedShadowMapHeight);
+    DesignedLightDirection = Lights->DirLight.Direction;
 
     Gun = CreateGun(RimShader, glm::vec3(50.0f, 20.0f, 50.0f));
 
@@ -88,7 +143,15 @@ void SceneA03S01::Update() {
     const float dt = SceneRenderer->DeltaTime;
     FollowCamera(*Sky);
     Gun->Transform->RotationAngle = WrappedAngle(Gun->Transform->RotationAngle, dt * 60.0f * DegToRad);
-    LightSpaceMatrix = LightProjection() * Lights->GetLightView(Lights->DirLight.Direction);
+    if (Controls().Changed(ShadowMapSize))
+        Shadows = std::make_shared<ShadowMap>(ShadowMapSize, ShadowMapHeightFor(ShadowMapSize));
+    if (ShowShadowMap && !Inset) Inset = std::make_shared<DepthInset>();
+
+    // The designed sun keeps its exact direction and volume, so the designed picture stays as it was.
+    const bool designedSun = LightAzimuth == DesignedLightAzimuth && LightElevation == DesignedLightElevation;
+    Lights->DirLight.Direction = designedSun ? DesignedLightDirection : LightDirection(LightAzimuth, LightElevation);
+    const glm::mat4 lightView = Lights->GetLightView(Lights->DirLight.Direction);
+    LightSpaceMatrix = (designedSun ? LightProjection() : LightProjection(lightView)) * lightView;
     Lights->UpdateShaders();
 }
 
@@ -99,7 +162,8 @@ void SceneA03S01::Render() {
     Shadows->Clear();
     ShadowShader->Use();
     {
-        const PolygonOffset bias(DepthSlopeBias, DepthUnitsBias);
+        const ViewportBox mapTexels(0, 0, Shadows->Width, Shadows->Height);
+        const PolygonOffset bias(SlopeBias, DepthUnitsBias);
         for (const auto& object : Objects)
             if (object != Sky) object->RenderShadow(*ShadowShader, LightSpaceMatrix);
     }
@@ -112,7 +176,9 @@ void SceneA03S01::Render() {
     if (TerrainShading) litShaders.push_back(TerrainShading->ShadingShader);
     for (const auto& shader : litShaders) {
         shader->Use();
-        shader->SetInt("ShadowsEnabled", 1);
+        shader->SetInt("ShadowsEnabled", ShadowsOn ? 1 : 0);
+        shader->SetInt("ShadowFiltered", FilteredShadows ? 1 : 0);
+        shader->SetFloat("ShadowNormalOffset", NormalOffset);
         shader->SetInt("ShadowMap", static_cast<int>(ShadowMapUnit));
         shader->SetMat4("LightSpaceMatrix", LightSpaceMatrix);
     }
@@ -124,5 +190,10 @@ void SceneA03S01::Render() {
     Shadows->TargetTexture->Unbind();
     GlState::ActiveTexture(0);
 
+    if (ShowShadowMap && Inset) {
+        Pass("shadow map inset");
+        const int height = InsetWidth * Shadows->Height / Shadows->Width;
+        Inset->Draw(*Shadows->TargetTexture, 1920 - InsetMargin - InsetWidth, InsetMargin, InsetWidth, height);
+    }
     RenderLabels();
 }

@@ -219,7 +219,7 @@ TEST(ShaderReload, AnEditShowsABrokenStageKeepsTheOldProgramAndNamesItsFile) {
     EXPECT_EQ(Differing(before, SceneFrame()), 0) << "a reload of unchanged files";
 
     // The outline's stage edited: its colour changes, nothing else does.
-    workspace.Edit("PlainRed.fs", "vec4(1.0, 0.0, 0.0, 1.0)", "vec4(0.0, 1.0, 0.0, 1.0)");
+    workspace.Edit("StencilOutline.fs", "vec4(OutlineColor, 1.0)", "vec4(OutlineColor.brg, 1.0)");
     const ShaderReload edited = [] {
         Log::Capture quiet;
         return ReloadLiveShaders();
@@ -229,15 +229,15 @@ TEST(ShaderReload, AnEditShowsABrokenStageKeepsTheOldProgramAndNamesItsFile) {
     EXPECT_GT(Differing(before, green), 500) << "the outline turned green";
 
     // A syntax error: the program drawn before stays, the report names the file.
-    workspace.Edit("PlainRed.fs", "void main", "void main(");
+    workspace.Edit("StencilOutline.fs", "void main", "void main(");
     ExpectGlErrors compilerReport;  // the driver reports the syntax error through the debug output too
     Log::Capture log;
     ShaderReload broken = ReloadLiveShaders();
     const std::string console = log.Out();
     compilerReport.Take();
     ASSERT_EQ(broken.Failures.size(), 1u);
-    EXPECT_NE(broken.Failures[0].find("PlainRed.fs"), std::string::npos) << broken.Failures[0];
-    EXPECT_NE(console.find("PlainRed.fs"), std::string::npos) << "and on the console";
+    EXPECT_NE(broken.Failures[0].find("StencilOutline.fs"), std::string::npos) << broken.Failures[0];
+    EXPECT_NE(console.find("StencilOutline.fs"), std::string::npos) << "and on the console";
     EXPECT_EQ(Differing(green, SceneFrame()), 0) << "the broken stage changed the picture";
     ResetSceneGlobals();
 }

@@ -2,8 +2,13 @@
 
 #include <GLFW/glfw3.h>
 
+#include <memory>
+#include <string>
+
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
+#include "gpu/GlState.h"
+#include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "scenes/SceneA01S01.h"
 
@@ -34,6 +39,34 @@ TEST_F(OutlineScene, FrameLeavesTheStencilTestPassingEverything) {
     scene->Render();
     EXPECT_EQ(GlInteger(GL_STENCIL_FUNC), GL_ALWAYS) << "other scenes' stencil use starts from the default";
     EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING), 0);
+}
+
+// The settings' uniforms live in shader parts other scenes share. A program
+// no scene has set them in holds the designed values, which are the
+// scenes' defaults, so every other scene draws as it did.
+TEST_F(OutlineScene, SettingUniformsHoldTheDesignedValuesInProgramsNoSceneSets) {
+    const auto rim = scene->CreateBlinnPhongRimShader();
+    const auto deferred =
+        std::make_shared<Shader>("Resources/Shaders/FullScreen.vs", "Resources/Shaders/DeferredLighting.fs");
+    const auto outline =
+        std::make_shared<Shader>("Resources/Shaders/StencilOutline.vs", "Resources/Shaders/StencilOutline.fs");
+    struct Row {
+        std::shared_ptr<Shader> Program;
+        const char* Uniform;
+        float Designed;
+    };
+    const Row rows[] = {
+        {rim, "RimStrength", SceneA01S01::DesignedRimStrength},
+        {rim, "RimPower", SceneA01S01::DesignedRimPower},
+        {deferred, "RimStrength", SceneA01S01::DesignedRimStrength},
+        {deferred, "RimPower", SceneA01S01::DesignedRimPower},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(UniformFloat(*row.Program, row.Uniform), row.Designed)
+            << row.Program->FragmentPath << " " << row.Uniform;
+    EXPECT_EQ(UniformVec3(*outline, "OutlineColor"), scene->OutlineColor) << "red";
+    EXPECT_EQ(scene->OutlineColor, glm::vec3(1.0f, 0.0f, 0.0f));
+    GlState::UseProgram(0);
 }
 
 }  // namespace

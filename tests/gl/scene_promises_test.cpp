@@ -761,6 +761,14 @@ void GunCastsAShadowOnTheTerrain(Scene& base, const Frame& frame) {
     EXPECT_LT(lowestRow, PixelOf(*scene.MainCamera, place).y) << "and falls on the ground below the gun";
 }
 
+// The gun turns a step with every frame, so after the control rows it would
+// no longer stand where the start view shows it. Each row sets it a step back
+// from where the scene built it: the row's frame turns it to that place, and
+// the frame after Reset, a step on, shows it exactly as the start view did.
+void TurnTheGunBack(Scene& base) {
+    static_cast<SceneA03S01&>(base).Gun->Transform->RotationAngle = -FrameStep * 60.0f * DegToRad;
+}
+
 // ---- 4: the G-buffer's views, and lighting from it ----
 
 // Tab steps through six views: each target view differs from the forward
@@ -973,8 +981,17 @@ const ControlTable ControlTables[] = {
     {0, {
     }},
 
-    // Scene 1: shadow mapping.
+    // Scene 1: shadow mapping. The probes leave out the gun (top right) and
+    // its shadow (bottom left): each row turns the gun back (TurnTheGunBack).
     {1, {
+        {"Shadows", false, {700, 260, 1150, 620}, Expect::Brighter, 4.0, TurnTheGunBack},
+        {"Show shadow map", true, {1424, 16, 1904, 286}, Expect::Changes, 40.0, TurnTheGunBack},
+        {"PCF filtering", false, {0, 260, 1250, 1080}, Expect::Changes, 0.3, TurnTheGunBack},
+        {"Depth bias", 0.0f, {0, 260, 1250, 1080}, Expect::Darker, 3.0, TurnTheGunBack},
+        {"Normal offset", 0.0f, {0, 260, 1250, 1080}, Expect::Darker, 0.8, TurnTheGunBack},
+        {"Light azimuth", 90.0f * DegToRad, {0, 260, 1250, 1080}, Expect::Changes, 12.0, TurnTheGunBack},
+        {"Light elevation", 15.0f * DegToRad, {0, 260, 1250, 1080}, Expect::Darker, 6.0, TurnTheGunBack},
+        {"Shadow map size", 512, {0, 260, 1250, 1080}, Expect::Changes, 1.0, TurnTheGunBack},
     }},
 
     // Scene 2: CPU particles. The fire stands at the frame's centre, the
@@ -1045,8 +1062,15 @@ const ControlTable ControlTables[] = {
         {"Off-screen camera turn", 0.5f, {690, 400, 1230, 680}, Expect::Changes, 8.0},
     }},
 
-    // Scene 6: rim light and outline.
+    // Scene 6: rim light and outline. The gun with its outline lies in
+    // {180, 700, 880, 985}; the scissor band keeps 100 rows free at the bottom and the top.
     {6, {
+        {"Rim strength", 2.0f, {180, 700, 880, 985}, Expect::Brighter, 1.3},
+        {"Rim power", 1.0f, {180, 700, 880, 985}, Expect::Brighter, 1.5},
+        {"Outline width", 0.1f, {180, 700, 880, 985}, Expect::Changes, 12.0},
+        {"Outline colour", glm::vec3(0.0f, 1.0f, 0.0f), {180, 700, 880, 985}, Expect::Changes, 8.0},
+        {"Scissor band", false, {0, 980, 1920, 1080}, Expect::Brighter, 60.0},
+        {"Scissor margin", 300, {0, 100, 1920, 300}, Expect::Darker, 40.0},
     }},
 
     // Scene 7: height-map terrain.

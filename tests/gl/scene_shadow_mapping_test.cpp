@@ -12,9 +12,11 @@
 #include "GlTestEnvironment.h"
 #include "SceneFixture.h"
 #include "app/App.h"
+#include "app/SceneSettings.h"
 #include "gpu/GlState.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
+#include "lighting/LightManager.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "scenes/SceneA03S01.h"
@@ -238,6 +240,208 @@ TEST(ShadowSceneWithoutTerrain, RegistersNoShadersAndReleasesItsShadowMap) {
     ExpectBackOnTheWindow("without terrain");
 
     ExpectReleasedWith(scene, Owned(*scene));
+}
+
+// ---- Settings: the sun's direction, the map's size, the inset ----
+
+// Corners of the terrain's box for any height file and of the turning gun's reach.
+std::vector<glm::vec3> TerrainAndGunCorners() {
+    std::vector<glm::vec3> corners;
+    for (float x : {-355.5f, 155.5f})
+        for (float y : {-700.0f, 575.0f})
+            for (float z : {-255.5f, 255.5f}) corners.emplace_back(x, y, z);
+    for (float x : {10.0f, 90.0f})
+        for (float y : {-20.0f, 60.0f})
+            for (float z : {10.0f, 90.0f}) corners.emplace_back(x, y, z);
+    return corners;
+}
+
+// A sun's place and the direction its light travels, worked out by hand.
+struct Sun {
+    float AzimuthDegrees, ElevationDegrees;
+    glm::vec3 Travel;
+};
+const Sun Suns[] = {
+    {0.0f, 45.0f, {-0.70710678f, -0.70710678f, 0.0f}},   // the designed sun, from +x
+    {90.0f, 45.0f, {0.0f, -0.70710678f, -0.70710678f}},  // from +z
+    {180.0f, 30.0f, {0.8660254f, -0.5f, 0.0f}},          // low, from -x
+    {-90.0f, 60.0f, {0.0f, -0.8660254f, 0.5f}},          // high, from -z
+    {-135.0f, 10.0f, {0.69636424f, -0.17364818f, 0.69636424f}},
+    {45.0f, 85.0f, {-0.06162842f, -0.9961947f, -0.06162842f}},
+    {160.0f, 20.0f, {0.88302222f, -0.34202014f, -0.32139380f}},
+};
+
+TEST(SunDirection, ShinesFromTheAzimuthAndElevationTowardsTheGround) {
+    for (const Sun& sun : Suns) {
+        SCOPED_TRACE(std::to_string(sun.AzimuthDegrees) + ", " + std::to_string(sun.ElevationDegrees));
+        const glm::vec3 travel =
+            SceneA03S01::LightDirection(sun.AzimuthDegrees * DegToRad, sun.ElevationDegrees * DegToRad);
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(travel[axis], sun.Travel[axis], 1e-5f) << "axis " << axis;
+    }
+    const glm::vec3 designed = glm::normalize(LightManager{}.DirLight.Direction);
+    const glm::vec3 fromAngles =
+        SceneA03S01::LightDirection(SceneA03S01::DesignedLightAzimuth, SceneA03S01::DesignedLightElevation);
+    EXPECT_NEAR(glm::dot(designed, fromAngles), 1.0f, 1e-6f) << "the designed angles are the light manager's sun";
+}
+
+// For every sun the fitted volume holds the terrain and the gun, is no larger
+// than it needs on any axis, and lays the longer side of what it holds along
+// the map's width (1920 texels against 1080).
+TEST(FittedLightVolume, HoldsTheTerrainAndGunForEverySunAndUsesMostOfTheMap) {
+    const LightManager lights;
+    for (const Sun& sun : Suns) {
+        SCOPED_TRACE(std::to_string(sun.AzimuthDegrees) + ", " + std::to_string(sun.ElevationDegrees));
+        const glm::mat4 view = lights.GetLightView(sun.Travel);
+        const glm::mat4 lightSpace = SceneA03S01::LightProjection(view) * view;
+        glm::vec3 low(1.0f), high(-1.0f);
+        for (const glm::vec3& corner : TerrainAndGunCorners()) {
+            const glm::vec4 clip = lightSpace * glm::vec4(corner, 1.0f);
+            const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_GE(ndc[axis], -1.0f) << corner.x << "," << corner.y << "," << corner.z << " axis " << axis;
+                EXPECT_LE(ndc[axis], 1.0f) << corner.x << "," << corner.y << "," << corner.z << " axis " << axis;
+            }
+            low = glm::min(low, ndc);
+            high = glm::max(high, ndc);
+        }
+        for (int axis = 0; axis < 3; ++axis) EXPECT_GT(high[axis] - low[axis], 1.9f) << "axis " << axis;
+        // World units across the map's width and height: 2 / the length of the matrix row giving that NDC axis.
+        const auto across = [&](int row) {
+            return 2.0f / glm::length(glm::vec3(lightSpace[0][row], lightSpace[1][row], lightSpace[2][row]));
+        };
+        EXPECT_GE(across(0), across(1)) << "the longer side lies along the map's width";
+    }
+}
+
+// Depth values of the scene's shadow map, whatever its size.
+std::vector<float> MapDepths(const ShadowMap& map) {
+    std::vector<float> depths(static_cast<size_t>(map.Width) * map.Height);
+    glBindTexture(GL_TEXTURE_2D, map.TargetTexture->Id);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return depths;
+}
+
+double CoveredShare(const std::vector<float>& depths) {
+    size_t covered = 0;
+    for (float depth : depths) covered += depth < 1.0f;
+    return static_cast<double>(covered) / static_cast<double>(depths.size());
+}
+
+void ExpectWindowViewport() {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], 1920);
+    EXPECT_EQ(viewport[3], 1080);
+}
+
+using ShadowSettings = SceneTest<SceneA03S01>;
+
+// The shadow settings' uniforms live in the shadow part every lit shader
+// shares; a program the scene has not set them in holds the designed values.
+TEST_F(ShadowSettings, ShadowUniformsHoldTheDesignedValuesInProgramsNotSetYet) {
+    for (const auto& shader : {scene->CreateBlinnPhongRimShader(), scene->CreateTerrainShader()}) {
+        EXPECT_EQ(UniformFloat(*shader, "ShadowNormalOffset"), SceneA03S01::ShadowNormalOffset) << shader->FragmentPath;
+        EXPECT_EQ(UniformInt(*shader, "ShadowFiltered"), 1) << shader->FragmentPath << ": filtered";
+    }
+    EXPECT_EQ(scene->NormalOffset, SceneA03S01::ShadowNormalOffset);
+    EXPECT_TRUE(scene->FilteredShadows);
+    GlState::UseProgram(0);
+}
+
+TEST_F(ShadowSettings, SunAnglesTurnTheLightAndFitTheVolumeAndResetBringsBackTheDesignedOnes) {
+    SceneSettings& settings = scene->Controls();
+    ASSERT_TRUE(settings.Set("Light azimuth", 120.0f * DegToRad));
+    ASSERT_TRUE(settings.Set("Light elevation", 30.0f * DegToRad));
+    scene->Update();
+    const glm::vec3 travel = SceneA03S01::LightDirection(120.0f * DegToRad, 30.0f * DegToRad);
+    EXPECT_EQ(scene->Lights->DirLight.Direction, travel);
+    const glm::mat4 view = scene->Lights->GetLightView(travel);
+    EXPECT_EQ(scene->LightSpaceMatrix, SceneA03S01::LightProjection(view) * view);
+    EXPECT_EQ(UniformVec3(*scene->RimShader, "DirLight.Direction"), travel) << "the lit shaders see the new sun";
+
+    settings.Reset();
+    scene->Update();
+    const glm::vec3 designed(-1.0f, -1.0f, 0.0f);
+    EXPECT_EQ(scene->Lights->DirLight.Direction, designed);
+    EXPECT_EQ(scene->LightSpaceMatrix, SceneA03S01::LightProjection() * scene->Lights->GetLightView(designed))
+        << "the designed sun keeps its exact volume";
+}
+
+TEST_F(ShadowSettings, MapSizeRebuildsTheMapOnceAndTheDepthPassFillsItAsTheDesignedOne) {
+    glfwSetTime(1.5);
+    scene->Update();
+    scene->Render();
+    const double designedShare = CoveredShare(MapDepths(*scene->Shadows));
+    ASSERT_GT(designedShare, 0.2);
+
+    SceneSettings& settings = scene->Controls();
+    std::shared_ptr<ShadowMap> before = scene->Shadows;
+    const GLuint beforeId = before->Id;
+    ASSERT_TRUE(settings.Set("Shadow map size", 1024));
+    EXPECT_TRUE(settings.Rebuilding());
+    scene->Update();
+    EXPECT_FALSE(settings.Rebuilding());
+    ASSERT_NE(scene->Shadows, before);
+    EXPECT_EQ(scene->Shadows->Width, 1024);
+    EXPECT_EQ(scene->Shadows->Height, 576) << "the window's shape";
+    before.reset();
+    EXPECT_FALSE(glIsFramebuffer(beforeId)) << "the old map is released";
+    const std::shared_ptr<ShadowMap> rebuilt = scene->Shadows;
+    scene->Update();
+    EXPECT_EQ(scene->Shadows, rebuilt) << "built once, not every frame";
+
+    // The depth pass draws the whole light's view into the smaller map:
+    // the same share of it is covered.
+    scene->Render();
+    ExpectBackOnTheWindow("after the frame");
+    ExpectWindowViewport();
+    EXPECT_NEAR(CoveredShare(MapDepths(*scene->Shadows)), designedShare, 0.01);
+
+    settings.Reset();
+    scene->Update();
+    EXPECT_EQ(scene->Shadows->Width, SceneA03S01::DesignedShadowMapWidth);
+    EXPECT_EQ(scene->Shadows->Height, SceneA03S01::DesignedShadowMapHeight);
+}
+
+TEST_F(ShadowSettings, InsetShowsTheMapsDepthsInGreyInTheBottomRightCorner) {
+    SceneSettings& settings = scene->Controls();
+    ASSERT_TRUE(settings.Set("Show shadow map", true));
+    glfwSetTime(1.5);
+    scene->Update();
+    RenderFrame(*scene);
+    const std::vector<unsigned char> frame = ReadFramePixels();
+    const std::vector<float> depths = MapDepths(*scene->Shadows);
+    ExpectBackOnTheWindow("after the inset");
+    ExpectWindowViewport();
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(GlInteger(GL_SAMPLER_BINDING), 0) << "unit 0 reads through its texture's own settings again";
+
+    constexpr int width = SceneA03S01::InsetWidth, height = width * 1080 / 1920, x0 = 1920 - 16 - width, y0 = 16;
+    const auto pixel = [&](int x, int y) { return &frame[4 * (static_cast<size_t>(y) * 1920 + x)]; };
+    for (int y = y0; y < y0 + height; y += 7)
+        for (int x = x0; x < x0 + width; x += 7) {
+            const unsigned char* p = pixel(x, y);
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y << ": grey";
+        }
+    // Map texels at a few places of the inset, against the grey there (the
+    // inset is a quarter of the map's size, filtered: a few steps apart at most).
+    int compared = 0;
+    for (float u : {0.3f, 0.5f, 0.7f})
+        for (float v : {0.3f, 0.5f, 0.7f}) {
+            const int texelX = static_cast<int>(u * 1920.0f), texelY = static_cast<int>(v * 1080.0f);
+            const float depth = depths[static_cast<size_t>(texelY) * 1920 + texelX];
+            const int grey = pixel(x0 + static_cast<int>(u * width), y0 + static_cast<int>(v * height))[0];
+            EXPECT_NEAR(grey, depth * 255.0f, 6.0f) << u << "," << v;
+            compared += depth < 1.0f;
+        }
+    EXPECT_GT(compared, 0) << "some of those places show the terrain, not the empty map";
+    EXPECT_EQ(pixel(x0, y0)[0], 128) << "the frame's corner";
+
+    settings.Reset();
 }
 
 }  // namespace

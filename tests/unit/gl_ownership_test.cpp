@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gpu/Buffers.h"
+#include "gpu/DepthInset.h"
 #include "gpu/GlName.h"
 #include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
@@ -20,12 +21,13 @@ template <class T>
 constexpr bool NonCopyable = !std::is_copy_constructible_v<T> && !std::is_copy_assignable_v<T>;
 
 static_assert(NonCopyable<BufferName> && NonCopyable<VertexArrayName> && NonCopyable<FramebufferName> &&
-              NonCopyable<RenderbufferName> && NonCopyable<TextureName> && NonCopyable<ProgramName>);
+              NonCopyable<RenderbufferName> && NonCopyable<TextureName> && NonCopyable<ProgramName> &&
+              NonCopyable<SamplerName>);
 static_assert(NonCopyable<VertexBuffer> && NonCopyable<IndexBuffer> && NonCopyable<VertexArray>);
 static_assert(NonCopyable<Texture> && NonCopyable<Texture2D> && NonCopyable<CubeTexture> &&
               NonCopyable<RenderTexture> && NonCopyable<Texture3D>);
 static_assert(NonCopyable<Renderbuffer> && NonCopyable<Framebuffer> && NonCopyable<ShadowMap> &&
-              NonCopyable<GeometryBuffer>);
+              NonCopyable<GeometryBuffer> && NonCopyable<DepthInset>);
 static_assert(NonCopyable<Shader> && NonCopyable<TextLabel> && NonCopyable<GlyphSet>);
 static_assert(NonCopyable<StaticMesh> && NonCopyable<RenderedObject> && NonCopyable<PSBonfire> &&
               NonCopyable<PSSnowfall>);
