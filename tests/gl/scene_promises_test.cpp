@@ -930,8 +930,17 @@ const ControlTable ControlTables[] = {
     {6, {
     }},
 
-    // Scene 7: height-map terrain.
+    // Scene 7: height-map terrain. The plain ahead is the sky's picture; the
+    // terrain is the two steep slopes in the lower corners (light dirt and
+    // stone on the left, dirt on the right) and a patch of grass at the foot
+    // of the left one. The rows stay few: the sky turns a little every frame.
     {7, {
+        {"Height scale", 0.5f, {1560, 0, Width, 400}, Expect::Changes, 20.0},
+        {"Grass to dirt", -100.0f, {440, 0, 540, 30}, Expect::Changes, 3.0},
+        {"Dirt to light dirt", -100.0f, {0, 0, 660, 300}, Expect::Changes, 10.0},
+        {"Light dirt to snow", -100.0f, {0, 0, 660, 300}, Expect::Brighter, 30.0},
+        {"Band blend", 150.0f, {0, 0, 660, 300}, Expect::Changes, 3.5},
+        {"Wireframe", true, WholeWindow, Expect::Changes, 10.0},
     }},
 
     // Scene 8: noise terrain.
