@@ -943,8 +943,14 @@ const ControlTable ControlTables[] = {
         {"Wireframe", true, WholeWindow, Expect::Changes, 10.0},
     }},
 
-    // Scene 8: noise terrain.
+    // Scene 8: noise terrain. The start view shows the map's image on the
+    // quad at the centre (the terrain lies far below, out of view); every
+    // control makes a new map. Its terrain is checked in the scene's own test.
     {8, {
+        {"Seed offset", 12345, {660, 240, 1260, 840}, Expect::Changes, 20.0},
+        {"Octaves", 1, {660, 240, 1260, 840}, Expect::Changes, 10.0},
+        {"Frequency", 0.02f, {660, 240, 1260, 840}, Expect::Changes, 20.0},
+        {"Generate", std::nullopt, {660, 240, 1260, 840}, Expect::Changes, 20.0},
     }},
 
     // Scene 9: 3D textures and fog.
