@@ -953,8 +953,14 @@ const ControlTable ControlTables[] = {
         {"Generate", std::nullopt, {660, 240, 1260, 840}, Expect::Changes, 20.0},
     }},
 
-    // Scene 9: 3D textures and fog.
+    // Scene 9: 3D textures and fog. The fog covers the lit models and the
+    // sky over the whole window. The stripes (8 of 64 texels, 0.125 units a
+    // period) move with the clock: at 0.9 times the speed they stand 0.6 of a
+    // period away from the designed place at the start view.
     {9, {
+        {"Fog density", 0.0f, WholeWindow, Expect::Changes, 20.0},
+        {"Fog colour", glm::vec3(0.9f, 0.3f, 0.2f), WholeWindow, Expect::Changes, 30.0},
+        {"Stripe speed", 0.9f, {200, 300, 860, 550}, Expect::Changes, 15.0},
     }},
 };
 // clang-format on
