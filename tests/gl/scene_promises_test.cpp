@@ -902,8 +902,20 @@ double MeanDifference(const Frame& a, const Frame& b, Region r) {
 
 // clang-format off
 const ControlTable ControlTables[] = {
-    // Scene 0: the test bench.
+    // Scene 0: the test bench. The marquees scroll through the band at the
+    // left, a cycle every two seconds: at 1.5 times the speed the start view
+    // shows them half a cycle on. The pause row pauses a second before the
+    // start view, so that view shows the labels and shapes where they were then.
     {0, {
+        {"Label speed", 1.5f, {100, 320, 800, 600}, Expect::Changes, 2.5},
+        {"Pause", true, {100, 320, 800, 600}, Expect::Changes, 15.0,
+         [](Scene& scene) {
+             auto& bench = static_cast<SceneTesting&>(scene);
+             bench.Paused = false;
+             PinClock(scene, StartTime - 1.0);
+             scene.Update();
+             bench.Paused = true;
+         }},
     }},
 
     // Scene 1: shadow mapping.
