@@ -34,7 +34,7 @@ const vec3 TerrainGroundFill = vec3(0.12, 0.11, 0.10);
 const vec3 RimColor = vec3(0.55, 0.65, 0.8);
 
 // Fog and haze fade to FogColor (Fog.glsl, included before this part).
-const float ModelFogDensity = 0.0035;     // the models' fog, where a scene turns it on
+uniform float ModelFogDensity = 0.0035;  // the models' fog, where a scene turns it on (and may set it)
 const float TerrainHazeDensity = 0.0007;  // the terrain's haze, always on
 
 // Blinn-Phong from one light: ambient and diffuse in the light's colour, and

@@ -3,6 +3,8 @@ in vec3 Direction;
 
 uniform samplerCube ImageTexture0;
 uniform int enableFog;
+// The scene's fog density over the designed one: thins or thickens the haze.
+uniform float FogStrength = 1.0;
 
 out vec4 FragColor;
 
@@ -14,7 +16,7 @@ void main() {
     if (enableFog == 1) {
         // Haze thickest at and below the horizon, thinning towards the zenith.
         float haze = 1.0 - smoothstep(-0.05, 0.6, direction.y);
-        sky = mix(sky, FogColor, 0.35 + 0.6 * haze);
+        sky = mix(sky, FogColor, min((0.35 + 0.6 * haze) * FogStrength, 1.0));
     }
     FragColor = vec4(sky, 1.0);
 }

@@ -10,10 +10,11 @@ uniform sampler2D ImageTexture4;
 
 const float Tiling = 48.0;  // texture repeats across the whole grid
 
-// Band edges in terrain-space height units.
-const vec2 GrassToDirt = vec2(45.0, 85.0);
-const vec2 DirtToLightDirt = vec2(100.0, 140.0);
-const vec2 LightDirtToSnow = vec2(160.0, 200.0);
+// Band edges (where a blend starts and ends) in terrain-space height units;
+// a scene may move them, the values here are the designed ones.
+uniform vec2 GrassToDirt = vec2(45.0, 85.0);
+uniform vec2 DirtToLightDirt = vec2(100.0, 140.0);
+uniform vec2 LightDirtToSnow = vec2(160.0, 200.0);
 // Slopes (1 - normal.y): soil shows through the grass on banks, stone takes
 // over on steep ground, and snow holds on steeper ground than soil does.
 const vec2 BankSlope = vec2(0.10, 0.22);

@@ -113,8 +113,7 @@ void DemoController::OnKey(GLFWwindow* window, int key, int, int action, int) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
             break;
         case KeyCommand::Wireframe:
-            Wireframe = !Wireframe;
-            glPolygonMode(GL_FRONT_AND_BACK, Wireframe ? GL_LINE : GL_FILL);
+            SetWireframe(!Wireframe);
             break;
         case KeyCommand::Cursor:
             CursorVisible = !CursorVisible;
@@ -126,6 +125,11 @@ void DemoController::OnKey(GLFWwindow* window, int key, int, int action, int) {
         default:  // the application's own keys (F1, F12) and keys read as held
             break;
     }
+}
+
+void DemoController::SetWireframe(bool on) {
+    Wireframe = on;
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
 }
 
 void DemoController::OnCursorPos(GLFWwindow* window, double x, double y) {

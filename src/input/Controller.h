@@ -38,6 +38,9 @@ public:
     void OnCursorPos(GLFWwindow* window, double x, double y) override;
     void OnMouseButton(GLFWwindow* window, int button, int action, int mods) override;
 
+    // Draws polygons as their edges (true) or filled; the X key toggles it.
+    void SetWireframe(bool on);
+
     bool Wireframe = false;
     bool CursorVisible = false;
     // Scene keys pressed since the last Update (bit i for the key of scene i,

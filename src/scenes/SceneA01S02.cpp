@@ -1,8 +1,20 @@
 #include "scenes/SceneA01S02.h"
 
+#include "gpu/GlState.h"
 #include "gpu/Shader.h"
 #include "mesh/Skybox.h"
 #include "terrain/HeightMap.h"
+
+HeightMapInfo SceneA01S02::TerrainInfo() const {
+    HeightMapInfo info;
+    info.FilePath = "Resources/Textures/Heightmap.raw";
+    info.Rows = 512;
+    info.Columns = 512;
+    info.HeightScale = HeightScale;
+    info.HeightOffset = 0.0f;
+    info.CellSpacing = 1.0f;
+    return info;
+}
 
 void SceneA01S02::Init() {
     Scene::Init();
@@ -11,14 +23,7 @@ void SceneA01S02::Init() {
     Sky = CreateMountainSkybox(SkyboxShader);
 
     Terrain = CreateObject<HeightMap>(MainCamera, TerrainShader);
-    HeightMapInfo info;
-    info.FilePath = "Resources/Textures/Heightmap.raw";
-    info.Rows = 512;
-    info.Columns = 512;
-    info.HeightScale = 1.56f;
-    info.HeightOffset = 0.0f;
-    info.CellSpacing = 1.0f;
-    if (Terrain->Load(info)) {
+    if (Terrain->Load(TerrainInfo())) {
         Terrain->Transform->Position = glm::vec3(0.0f, -200.0f, 0.0f);
         CreateTitle("Scene 2");
         Lights->AddShader(TerrainShader);
@@ -26,9 +31,35 @@ void SceneA01S02::Init() {
     // The clock is not re-stamped: the first DeltaTime includes the loading.
 }
 
+void SceneA01S02::Settings(SceneSettings& settings) {
+    settings.Slider("Height scale", HeightScale, 0.0f, 4.0f, "%.2f")
+        .Rebuilt()
+        .Tip("World height of one step of the RAW file: flattens or steepens the whole terrain");
+    settings.Slider("Grass to dirt", GrassToDirtHeight, -100.0f, 400.0f, "%.0f")
+        .Tip("Height where the grass starts giving way to dark dirt");
+    settings.Slider("Dirt to light dirt", DirtToLightDirtHeight, -100.0f, 400.0f, "%.0f")
+        .Tip("Height where the dark dirt starts giving way to light dirt");
+    settings.Slider("Light dirt to snow", LightDirtToSnowHeight, -100.0f, 400.0f, "%.0f")
+        .Tip("Height where the snow line starts");
+    settings.Slider("Band blend", BandBlend, 1.0f, 150.0f, "%.0f")
+        .Tip("How many height units each texture takes to blend into the next");
+    if (auto* keys = dynamic_cast<DemoController*>(InputController.get()))
+        settings.Check("Wireframe", keys->Wireframe).Tip("Draws the triangles' edges only, as the X key does");
+}
+
 void SceneA01S02::Update() {
     Scene::Update();
+    SceneSettings& settings = Controls();
+    // A new grid only when the scale was changed, not every frame.
+    if (settings.Changed(HeightScale)) Terrain->Load(TerrainInfo());
+    if (auto* keys = dynamic_cast<DemoController*>(InputController.get()); keys && settings.Changed(keys->Wireframe))
+        keys->SetWireframe(keys->Wireframe);
     FollowCamera(*Sky);
+    TerrainShader->Use();
+    TerrainShader->SetVec2("GrassToDirt", glm::vec2(GrassToDirtHeight, GrassToDirtHeight + BandBlend));
+    TerrainShader->SetVec2("DirtToLightDirt", glm::vec2(DirtToLightDirtHeight, DirtToLightDirtHeight + BandBlend));
+    TerrainShader->SetVec2("LightDirtToSnow", glm::vec2(LightDirtToSnowHeight, LightDirtToSnowHeight + BandBlend));
+    GlState::UseProgram(0);
     Lights->UpdateShaders();
 }
 

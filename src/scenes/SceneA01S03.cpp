@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/Random.h"
 #include "gpu/Shader.h"
 #include "mesh/Skybox.h"
 #include "terrain/FileManager.h"
@@ -23,10 +24,9 @@ void SceneA01S03::Init() {
     Files = std::make_shared<FileManager>();
     Sky = CreateMountainSkybox(SkyboxShader);
 
-    Seed = SeedSource ? SeedSource() : ClockSeed();
-    const std::vector<unsigned char> map = PerlinNoise{Seed}.Generate();
-    Files->WriteJpg(SeedName(Seed), map);
-    Files->WriteRaw("PerlinMap", map);
+    FirstSeed = SeedSource ? SeedSource() : ClockSeed();
+    Seed = FirstSeed;
+    WriteMap();
 
     Quad = CreateObject<Rectangle>(MainCamera, GradientShader);
     Quad->AddTexture("Resources/Textures/Generated/" + SeedName(Seed) + ".jpg", 0);
@@ -41,8 +41,55 @@ void SceneA01S03::Init() {
     // The clock is not re-stamped: the first DeltaTime includes generation and writing.
 }
 
+void SceneA01S03::WriteMap() {
+    PerlinNoise noise{Seed};
+    noise.OctaveCount = Octaves;
+    noise.Frequency = Frequency;
+    const std::vector<unsigned char> map = noise.Generate();
+    Files->WriteJpg(SeedName(Seed), map);
+    Files->WriteRaw("PerlinMap", map);
+}
+
+void SceneA01S03::Regenerate() {
+    // Unsigned addition wraps where the signed one would overflow.
+    Seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(FirstSeed) + static_cast<std::uint32_t>(SeedOffset));
+    // The old image is released first: the texture cache would hand back
+    // its copy if the new file has the same name.
+    Quad->Textures.clear();
+    WriteMap();
+    Quad->AddTexture("Resources/Textures/Generated/" + SeedName(Seed) + ".jpg", 0);
+    Terrain->Load(PerlinTerrainInfo("Resources/Textures/Generated/PerlinMap.raw"));
+}
+
+void SceneA01S03::Settings(SceneSettings& settings) {
+    settings.Slider("Seed offset", SeedOffset, -MaxSeedOffset, MaxSeedOffset)
+        .Rebuilt()
+        .Tip("Added to the clock seed the visit started with; 0 is that map, any other value another one");
+    settings.Slider("Octaves", Octaves, 1, PerlinNoise::MaxOctaves)
+        .Rebuilt()
+        .Tip("Layers of noise summed, each finer and half as strong: more gives rougher ground");
+    settings.Slider("Frequency", Frequency, 0.001f, PerlinNoise::MaxFrequency, "%.4f")
+        .Rebuilt()
+        .Tip("Lattice cells per pixel of the coarsest layer: higher gives smaller, closer hills");
+    settings
+        .Button("Generate",
+                [this] {
+                    // A new seed from the program's random sequence (30 bits), never the current one.
+                    int offset = (RandomInt() * 32768 + RandomInt()) % MaxSeedOffset;
+                    if (offset == SeedOffset) offset = (offset + 1) % MaxSeedOffset;
+                    SeedOffset = offset;
+                })
+        .Tip("A new random seed: writes the RAW and JPEG files again and shows the new map");
+}
+
 void SceneA01S03::Update() {
     Scene::Update();
+    // Each Changed is called, so each records its value; one new map however many changed.
+    SceneSettings& settings = Controls();
+    const bool seed = settings.Changed(SeedOffset);
+    const bool octaves = settings.Changed(Octaves);
+    const bool frequency = settings.Changed(Frequency);
+    if (seed || octaves || frequency) Regenerate();
     FollowCamera(*Sky);
     Lights->UpdateShaders();
 }

@@ -34,15 +34,30 @@ void SceneA01S04::Init() {
     RestampClock();
 }
 
+void SceneA01S04::Settings(SceneSettings& settings) {
+    settings.Slider("Fog density", FogDensity, 0.0f, 0.02f, "%.4f")
+        .Tip("How quickly the fog swallows the lit models with distance, and how thick the sky's haze is");
+    settings.Color("Fog colour", FogColor).Tip("The colour distant models and the horizon fade to");
+    settings.Slider("Stripe speed", StripeSpeed, -5.0f, 5.0f, "%.2f")
+        .Tip("How fast the middle gun's 3D-texture stripes move (1: the designed speed, 0: still)");
+}
+
 void SceneA01S04::Update() {
+    const float before = SceneRenderer->CurrentTime;
     Scene::Update();
-    const float dt = SceneRenderer->DeltaTime;
+    const float now = SceneRenderer->CurrentTime;
+    if (!TurnClockStart) {
+        TurnClockStart = before;
+        TurnStartAngles.push_back(LitGun->Transform->RotationAngle);
+        for (const auto& sphere : Spheres) TurnStartAngles.push_back(sphere->Transform->RotationAngle);
+    }
+    const float turned = (now - *TurnClockStart) * 60.0f * DegToRad;
     FollowCamera(*Sky);
-    LitGun->Transform->RotationAngle += dt * 60.0f * DegToRad;
+    LitGun->Transform->RotationAngle = TurnStartAngles[0] + turned;
     Texture3DShaderB->Use();
-    Texture3DShaderB->SetFloat("Scaler", SceneRenderer->CurrentTime / 10.0f);
+    Texture3DShaderB->SetFloat("Scaler", now * StripeSpeed / 10.0f);
     GlState::UseProgram(0);
-    for (const auto& sphere : Spheres) sphere->Transform->RotationAngle += dt * 60.0f * DegToRad;
+    for (size_t i = 0; i < Spheres.size(); ++i) Spheres[i]->Transform->RotationAngle = TurnStartAngles[i + 1] + turned;
     Lights->UpdateShaders();
 }
 
@@ -50,7 +65,12 @@ void SceneA01S04::Render() {
     Pass("objects");
     RimShader->Use();
     RimShader->SetInt("enableFog", 1);
+    RimShader->SetFloat("ModelFogDensity", FogDensity);
+    RimShader->SetVec3("FogColor", FogColor);
     Sky->SetFog(true);
+    SkyboxShader->Use();
+    SkyboxShader->SetVec3("FogColor", FogColor);
+    SkyboxShader->SetFloat("FogStrength", FogDensity / DesignedFogDensity);
     RenderObjects();
     RimShader->Use();
     RimShader->SetInt("enableFog", 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "app/Scene.h"
@@ -28,4 +29,23 @@ public:
     std::shared_ptr<Model_Tex3D> GunB;
     std::shared_ptr<Model_Tex3D> GunC;
     std::vector<std::shared_ptr<Sphere>> Spheres;
+
+    // The fog of the lit models and the sky: its density (per world unit, the
+    // lit shader's designed ModelFogDensity) and colour (the sky's horizon).
+    static constexpr float DesignedFogDensity = 0.0035f;
+    float FogDensity = DesignedFogDensity;
+    glm::vec3 FogColor{0.62f, 0.67f, 0.72f};
+    // How fast the middle gun's stripes move, as a multiple of the designed
+    // tenth of a pattern unit per second (0 stops them, below 0 reverses them).
+    float StripeSpeed = 1.0f;
+
+protected:
+    void Settings(SceneSettings& settings) override;
+
+private:
+    // The clock just before the first frame and the turning models' angles
+    // then (the lit gun, then the spheres): they turn at 60 degrees a second
+    // from there, so the same clock always shows the same picture.
+    std::optional<float> TurnClockStart;
+    std::vector<float> TurnStartAngles;
 };

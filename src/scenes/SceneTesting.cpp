@@ -69,32 +69,46 @@ void SceneTesting::Init() {
     RestampClock();
 }
 
+void SceneTesting::Settings(SceneSettings& settings) {
+    settings.Slider("Label speed", LabelSpeed, 0.0f, 4.0f, "%.2f")
+        .Tip("How fast the marquees scroll and the \"Bouncy\" label pulses (1: the designed speed)");
+    settings.Check("Pause", Paused).Tip("Holds the turning objects, the texture blend and the labels where they are");
+}
+
 void SceneTesting::Update() {
+    const float before = SceneRenderer->CurrentTime;
     Scene::Update();
-    const float t = SceneRenderer->CurrentTime;
-    const float dt = SceneRenderer->DeltaTime;
-    const float turn = dt * 60.0f * DegToRad;
+    if (!TurnClockStart) {
+        TurnClockStart = before;
+        for (const auto& sphere : Spheres) TurnStartAngles.push_back(sphere->Transform->RotationAngle);
+        for (TransformState* object : {RedCube->Transform.get(), BlueCube->Transform.get(), Gun->Transform.get()})
+            TurnStartAngles.push_back(object->RotationAngle);
+    }
+    if (!Paused) AnimationClock = SceneRenderer->CurrentTime;
+    const float t = AnimationClock;
+    const float dt = Paused ? 0.0f : SceneRenderer->DeltaTime;
+    const float turn = (t - *TurnClockStart) * 60.0f * DegToRad;
 
     FollowCamera(*Sky);
-    for (const auto& sphere : Spheres)
-        sphere->Transform->RotationAngle = WrappedAngle(sphere->Transform->RotationAngle, turn);
-    for (const std::shared_ptr<RenderedObject>& object :
-         {std::shared_ptr<RenderedObject>(RedCube), std::shared_ptr<RenderedObject>(BlueCube),
-          std::shared_ptr<RenderedObject>(Gun)})
-        object->Transform->RotationAngle = WrappedAngle(object->Transform->RotationAngle, turn);
+    for (size_t i = 0; i < Spheres.size(); ++i)
+        Spheres[i]->Transform->RotationAngle = WrappedAngle(TurnStartAngles[i], turn);
+    size_t next = Spheres.size();
+    for (TransformState* object : {RedCube->Transform.get(), BlueCube->Transform.get(), Gun->Transform.get()})
+        object->RotationAngle = WrappedAngle(TurnStartAngles[next++], turn);
     MixPyramid->Transform->RotationAngle =
         WrappedAngle(MixPyramid->Transform->RotationAngle, std::sin(dt) * 60.0f * DegToRad);
 
     MixShader->Use();
     MixShader->SetFloat("BlendRatio", std::abs(std::sin(t)));
 
-    const BouncyPlacement bouncy = PlaceBouncy(t, BouncyLabel->GetBounds());
+    const float labelTime = t * LabelSpeed;
+    const BouncyPlacement bouncy = PlaceBouncy(labelTime, BouncyLabel->GetBounds());
     BouncyLabel->Scale = bouncy.Scale;
     BouncyLabel->Position = bouncy.Position;
     RightMarquee->Marquee = true;
-    RightMarquee->ScrollPhase = RightMarqueePhase(t);
+    RightMarquee->ScrollPhase = RightMarqueePhase(labelTime);
     LeftMarquee->Marquee = true;
-    LeftMarquee->ScrollPhase = LeftMarqueePhase(t);
+    LeftMarquee->ScrollPhase = LeftMarqueePhase(labelTime);
 
     Lights->UpdateShaders();
 }

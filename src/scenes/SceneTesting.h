@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "app/Scene.h"
@@ -35,6 +36,25 @@ public:
     std::shared_ptr<TextLabel> HoverCaption;
     std::shared_ptr<TextLabel> LeftMarquee;
     std::shared_ptr<TextLabel> RightMarquee;
+
+    // The settings: how fast the label effects (marquees, "Bouncy") run, as
+    // a multiple of the designed speed, and a pause that holds every
+    // animation where it is (resuming catches up with the clock).
+    float LabelSpeed = 1.0f;
+    bool Paused = false;
+
+protected:
+    void Settings(SceneSettings& settings) override;
+
+private:
+    // The animations run on this clock: the frame clock, held while paused.
+    float AnimationClock = 0.0f;
+    // The frame clock just before the first frame and the turning objects'
+    // angles then (the spheres, then the red cube, the blue cube and the
+    // gun): they turn at 60 degrees a second of the animation clock from
+    // there, so the same clock always shows the same picture.
+    std::optional<float> TurnClockStart;
+    std::vector<float> TurnStartAngles;
 };
 
 // The per-frame label animation, as plain maths.

@@ -19,10 +19,10 @@ struct OctaveAxis {
     double Amplitude = 0.0;  // the float amplitude, widened as in sum += value x amplitude
 };
 
-OctaveAxis MakeAxis(int octave) {
+OctaveAxis MakeAxis(int octave, float baseFrequency) {
     // Single-precision frequency and amplitude from double-precision pow.
     const float frequency =
-        static_cast<float>(std::pow(static_cast<double>(1.97f), static_cast<double>(octave))) * 0.0078125f;
+        static_cast<float>(std::pow(static_cast<double>(1.97f), static_cast<double>(octave))) * baseFrequency;
     const float amplitude = static_cast<float>(std::pow(0.5, static_cast<double>(octave)));
     OctaveAxis axis;
     axis.Amplitude = static_cast<double>(amplitude);
@@ -37,9 +37,9 @@ OctaveAxis MakeAxis(int octave) {
     return axis;
 }
 
-float OctaveAmplitudeTotal() {
+float OctaveAmplitudeTotal(int octaves) {
     float total = 0.0f;
-    for (int k = 0; k < PerlinNoise::Octaves; ++k) total += static_cast<float>(std::pow(0.5, static_cast<double>(k)));
+    for (int k = 0; k < octaves; ++k) total += static_cast<float>(std::pow(0.5, static_cast<double>(k)));
     return total;
 }
 
@@ -71,9 +71,12 @@ double PerlinNoise::SmoothNoise(std::int32_t x, std::int32_t y) const {
 // identical to a direct evaluation.
 std::vector<unsigned char> PerlinNoise::Generate() const {
     constexpr std::size_t size = Size;
-    std::array<OctaveAxis, Octaves> axes;
-    for (int k = 0; k < Octaves; ++k) axes[static_cast<std::size_t>(k)] = MakeAxis(k);
-    const double total = static_cast<double>(OctaveAmplitudeTotal());
+    const int octaves = std::clamp(OctaveCount, 1, MaxOctaves);
+    const float frequency = Frequency > 0.0f ? std::min(Frequency, MaxFrequency) : 0.0f;  // NaN: 0
+    std::vector<OctaveAxis> axes;
+    axes.reserve(static_cast<std::size_t>(octaves));
+    for (int k = 0; k < octaves; ++k) axes.push_back(MakeAxis(k, frequency));
+    const double total = static_cast<double>(OctaveAmplitudeTotal(octaves));
 
     // Lattice points 0..last cell + 1 of the highest octave cover every octave.
     int maxCell = 0;

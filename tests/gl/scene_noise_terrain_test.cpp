@@ -90,6 +90,66 @@ TEST_F(NoiseTerrainScene, WritesTheClockSeededMapAndShowsIt) {
     EXPECT_TRUE(Registered(*scene.Lights, scene.TerrainShader));
 }
 
+// Each row changes the settings, then two frames run: the first makes,
+// writes and shows the map of the new settings, the second writes nothing.
+struct SettingsCase {
+    const char* Name;
+    void (*Change)(SceneSettings& settings);
+    int Octaves;
+    float Frequency;
+    bool NewSeed;
+};
+
+TEST_F(NoiseTerrainScene, EachSettingsChangeWritesAndShowsOneNewMap) {
+    const Workspace workspace("scene_a01s03_settings", true);
+    SceneA01S03& scene = Enter();
+    SceneSettings& settings = scene.Controls();
+    const std::int32_t first = scene.Seed;
+    const std::string raw = "Resources/Textures/Generated/PerlinMap.raw";
+    const SettingsCase cases[] = {
+        {"seed offset", [](SceneSettings& s) { s.Set("Seed offset", 5); }, 6, PerlinNoise::BaseFrequency, true},
+        {"octaves", [](SceneSettings& s) { s.Set("Octaves", 2); }, 2, PerlinNoise::BaseFrequency, false},
+        {"frequency", [](SceneSettings& s) { s.Set("Frequency", 0.02f); }, 6, 0.02f, false},
+        {"generate", [](SceneSettings& s) { s.Press("Generate"); }, 6, PerlinNoise::BaseFrequency, true},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        settings.Reset();
+        RunFrame();
+        ASSERT_EQ(scene.Seed, first) << "Reset brings back the first map";
+        c.Change(settings);
+        RunFrame();
+        EXPECT_EQ(scene.Seed != first, c.NewSeed);
+        EXPECT_EQ(static_cast<std::uint32_t>(scene.Seed) - static_cast<std::uint32_t>(first),
+                  static_cast<std::uint32_t>(scene.SeedOffset));
+        PerlinNoise expected{scene.Seed};
+        expected.OctaveCount = c.Octaves;
+        expected.Frequency = c.Frequency;
+        const std::vector<unsigned char> map = expected.Generate();
+        EXPECT_EQ(ReadAll(raw), map);
+        const std::string jpeg = "Resources/Textures/Generated/" + SeedName(scene.Seed) + ".jpg";
+        ASSERT_TRUE(fs::exists(jpeg));
+        ASSERT_EQ(scene.Quad->Textures.size(), 1u);
+        const auto* image = dynamic_cast<const Texture2D*>(scene.Quad->Textures[0].get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Path, jpeg);
+        const auto* mesh = dynamic_cast<const SMHeightMap*>(scene.Terrain->ObjectMesh.get());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->Heights, SmoothHeights(ScaleHeights(map, 5.0f, -500.0f), 512, 512));
+
+        // Nothing is written again until the next change.
+        fs::remove(jpeg);
+        fs::remove(raw);
+        RunFrame();
+        EXPECT_FALSE(fs::exists(jpeg));
+        EXPECT_FALSE(fs::exists(raw));
+        EXPECT_FALSE(settings.Rebuilding());
+    }
+    settings.Reset();
+    RunFrame();
+    EXPECT_EQ(ReadAll(raw), PerlinNoise{first}.Generate());
+}
+
 TEST_F(NoiseTerrainScene, QuadShowsTheSameImageFromBothSides) {
     const Workspace workspace("scene_a01s03_sides", true);
     SceneA01S03& scene = Enter();

@@ -977,8 +977,20 @@ double MeanDifference(const Frame& a, const Frame& b, Region r) {
 
 // clang-format off
 const ControlTable ControlTables[] = {
-    // Scene 0: the test bench.
+    // Scene 0: the test bench. The marquees scroll through the band at the
+    // left, a cycle every two seconds: at 1.5 times the speed the start view
+    // shows them half a cycle on. The pause row pauses a second before the
+    // start view, so that view shows the labels and shapes where they were then.
     {0, {
+        {"Label speed", 1.5f, {100, 320, 800, 600}, Expect::Changes, 2.5},
+        {"Pause", true, {100, 320, 800, 600}, Expect::Changes, 15.0,
+         [](Scene& scene) {
+             auto& bench = static_cast<SceneTesting&>(scene);
+             bench.Paused = false;
+             PinClock(scene, StartTime - 1.0);
+             scene.Update();
+             bench.Paused = true;
+         }},
     }},
 
     // Scene 1: shadow mapping. The probes leave out the gun (top right) and
@@ -1073,16 +1085,37 @@ const ControlTable ControlTables[] = {
         {"Scissor margin", 300, {0, 100, 1920, 300}, Expect::Darker, 40.0},
     }},
 
-    // Scene 7: height-map terrain.
+    // Scene 7: height-map terrain. The plain ahead is the sky's picture; the
+    // terrain is the two steep slopes in the lower corners (light dirt and
+    // stone on the left, dirt on the right) and a patch of grass at the foot
+    // of the left one. The rows stay few: the sky turns a little every frame.
     {7, {
+        {"Height scale", 0.5f, {1560, 0, Width, 400}, Expect::Changes, 20.0},
+        {"Grass to dirt", -100.0f, {440, 0, 540, 30}, Expect::Changes, 3.0},
+        {"Dirt to light dirt", -100.0f, {0, 0, 660, 300}, Expect::Changes, 10.0},
+        {"Light dirt to snow", -100.0f, {0, 0, 660, 300}, Expect::Brighter, 30.0},
+        {"Band blend", 150.0f, {0, 0, 660, 300}, Expect::Changes, 3.5},
+        {"Wireframe", true, WholeWindow, Expect::Changes, 10.0},
     }},
 
-    // Scene 8: noise terrain.
+    // Scene 8: noise terrain. The start view shows the map's image on the
+    // quad at the centre (the terrain lies far below, out of view); every
+    // control makes a new map. Its terrain is checked in the scene's own test.
     {8, {
+        {"Seed offset", 12345, {660, 240, 1260, 840}, Expect::Changes, 20.0},
+        {"Octaves", 1, {660, 240, 1260, 840}, Expect::Changes, 10.0},
+        {"Frequency", 0.02f, {660, 240, 1260, 840}, Expect::Changes, 20.0},
+        {"Generate", std::nullopt, {660, 240, 1260, 840}, Expect::Changes, 20.0},
     }},
 
-    // Scene 9: 3D textures and fog.
+    // Scene 9: 3D textures and fog. The fog covers the lit models and the
+    // sky over the whole window. The stripes (8 of 64 texels, 0.125 units a
+    // period) move with the clock: at 0.9 times the speed they stand 0.6 of a
+    // period away from the designed place at the start view.
     {9, {
+        {"Fog density", 0.0f, WholeWindow, Expect::Changes, 20.0},
+        {"Fog colour", glm::vec3(0.9f, 0.3f, 0.2f), WholeWindow, Expect::Changes, 30.0},
+        {"Stripe speed", 0.9f, {200, 300, 860, 550}, Expect::Changes, 15.0},
     }},
 };
 // clang-format on

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <GLFW/glfw3.h>
+
 #include <cmath>
 
 #include "GlTestEnvironment.h"
@@ -51,6 +53,48 @@ TEST(TestBench, ContentsLightsAndTheBouncyLabelCentre) {
     EXPECT_FALSE(scene->HoverCaption->Marquee);
     EXPECT_NEAR(UniformFloat(*scene->MixShader, "BlendRatio"), std::abs(std::sin(scene->SceneRenderer->CurrentTime)),
                 1e-5f);
+    ResetSceneGlobals();
+}
+
+// The label speed scales the labels' clock; a pause holds every animation
+// (labels, turning objects, texture blend) while the clock runs on, and
+// resuming shows what the clock shows.
+TEST(TestBench, LabelSpeedAndPause) {
+    auto scene = EnterScene<SceneTesting>(0);
+    ASSERT_NE(scene, nullptr);
+    SceneSettings& settings = scene->Controls();
+    // A frame at clock t (give or take the microseconds the frame takes to start); returns the clock it read.
+    auto frameAt = [&](double t) {
+        scene->SceneRenderer->CurrentTime = static_cast<float>(t) - 0.04f;
+        glfwSetTime(t);
+        RunFrame();
+        return scene->SceneRenderer->CurrentTime;
+    };
+    frameAt(10.0);
+
+    ASSERT_TRUE(settings.Set("Label speed", 1.5f));
+    const float fast = frameAt(10.3) * 1.5f;
+    EXPECT_FLOAT_EQ(scene->RightMarquee->ScrollPhase, RightMarqueePhase(fast));
+    EXPECT_FLOAT_EQ(scene->LeftMarquee->ScrollPhase, LeftMarqueePhase(fast));
+    settings.Reset();
+
+    const float pausedAt = frameAt(10.0);
+    const float sphere = scene->Spheres.front()->Transform->RotationAngle;
+    const float gun = scene->Gun->Transform->RotationAngle;
+    const float blend = UniformFloat(*scene->MixShader, "BlendRatio");
+    ASSERT_TRUE(settings.Set("Pause", true));
+    frameAt(11.0);
+    EXPECT_EQ(scene->Spheres.front()->Transform->RotationAngle, sphere);
+    EXPECT_EQ(scene->Gun->Transform->RotationAngle, gun);
+    EXPECT_EQ(UniformFloat(*scene->MixShader, "BlendRatio"), blend);
+    EXPECT_FLOAT_EQ(scene->RightMarquee->ScrollPhase, RightMarqueePhase(pausedAt));
+
+    ASSERT_TRUE(settings.Set("Pause", false));
+    const float resumedAt = frameAt(11.0);
+    const float turned = (resumedAt - pausedAt) * 60.0f * 0.017453292f;
+    EXPECT_NEAR(scene->Spheres.front()->Transform->RotationAngle - sphere, turned, 1e-4f);
+    EXPECT_NEAR(scene->Gun->Transform->RotationAngle - gun, turned, 1e-4f);
+    EXPECT_FLOAT_EQ(scene->RightMarquee->ScrollPhase, RightMarqueePhase(resumedAt));
     ResetSceneGlobals();
 }
 

@@ -100,6 +100,76 @@ TEST(Generate, FirstByteDependsOnlyOnTheOriginLatticePoint) {
     }
 }
 
+// Sum of the differences between neighbours along every row: how rough a map is.
+long Roughness(const std::vector<unsigned char>& map) {
+    long sum = 0;
+    for (size_t i = 0; i < 512; ++i)
+        for (size_t j = 0; j + 1 < 512; ++j) sum += std::abs(map[i * 512 + j + 1] - map[i * 512 + j]);
+    return sum;
+}
+
+TEST(Generate, DoublingTheFrequencyShowsEverySecondSampleOfTheMap) {
+    // Octave k samples pixel t at t x Frequency x 1.97^k; doubling the
+    // frequency samples pixel t where the map sampled pixel 2t, whatever the
+    // number of octaves.
+    for (int octaves : {1, 3, PerlinNoise::Octaves}) {
+        PerlinNoise base{1700000197};
+        base.OctaveCount = octaves;
+        PerlinNoise doubled = base;
+        doubled.Frequency = 2.0f * PerlinNoise::BaseFrequency;
+        const std::vector<unsigned char> wide = base.Generate(), close = doubled.Generate();
+        size_t mismatches = 0;
+        for (size_t i = 0; i < 256; ++i)
+            for (size_t j = 0; j < 256; ++j) mismatches += close[i * 512 + j] != wide[(2 * i) * 512 + 2 * j];
+        EXPECT_EQ(mismatches, 0u) << octaves << " octaves";
+        EXPECT_NE(close, wide);
+    }
+}
+
+TEST(Generate, MoreOctavesAddFinerDetail) {
+    long previous = 0;
+    for (int octaves = 1; octaves <= PerlinNoise::MaxOctaves; ++octaves) {
+        PerlinNoise noise{57};
+        noise.OctaveCount = octaves;
+        const long roughness = Roughness(noise.Generate());
+        EXPECT_GT(roughness, previous) << octaves << " octaves";
+        previous = roughness;
+    }
+}
+
+// Settings outside the supported ranges are clamped, never read past the lattice.
+struct NoiseSettingsCase {
+    const char* Name;
+    int Octaves;
+    float Frequency;
+    int SameAsOctaves;  // the in-range settings giving the same map
+    float SameAsFrequency;
+};
+
+TEST(Generate, OutOfRangeSettingsGiveTheMapOfTheNearestOne) {
+    const NoiseSettingsCase cases[] = {
+        {"no octaves", 0, PerlinNoise::BaseFrequency, 1, PerlinNoise::BaseFrequency},
+        {"too many octaves", 40, PerlinNoise::BaseFrequency, PerlinNoise::MaxOctaves, PerlinNoise::BaseFrequency},
+        {"negative frequency", 3, -1.0f, 3, 0.0f},
+        {"too high a frequency", 2, 5.0f, 2, PerlinNoise::MaxFrequency},
+    };
+    for (const NoiseSettingsCase& c : cases) {
+        PerlinNoise asked{-7}, nearest{-7};
+        asked.OctaveCount = c.Octaves;
+        asked.Frequency = c.Frequency;
+        nearest.OctaveCount = c.SameAsOctaves;
+        nearest.Frequency = c.SameAsFrequency;
+        EXPECT_EQ(asked.Generate(), nearest.Generate()) << c.Name;
+    }
+}
+
+TEST(Generate, ZeroFrequencyGivesAFlatMap) {
+    PerlinNoise noise{1700000000};
+    noise.Frequency = 0.0f;
+    const std::vector<unsigned char> map = noise.Generate();
+    EXPECT_EQ(std::set<unsigned char>(map.begin(), map.end()).size(), 1u);
+}
+
 TEST(SeedName, SignedDecimalWithoutLeadingZeros) {
     EXPECT_EQ(SeedName(1700000000), "1700000000");
     EXPECT_EQ(SeedName(-42), "-42");

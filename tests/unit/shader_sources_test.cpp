@@ -59,9 +59,10 @@ INSTANTIATE_TEST_SUITE_P(Shaders, ExpandedShader, ::testing::ValuesIn(ShaderSour
 
 // The sky fades to the same colour as the lit objects' fog and haze, so the
 // horizon and the far ground meet: one part defines it, and the sky and the
-// lit shaders include that part instead of a copy of their own.
+// lit shaders include that part instead of a copy of their own. It is a
+// uniform with the designed colour as its initial value, which a scene may set.
 TEST(FogColour, OnePartDefinesItForTheSkyAndTheLitShaders) {
-    const std::string definition = "const vec3 FogColor";
+    const std::string definition = "vec3 FogColor =";
     std::vector<std::string> defining;
     for (const auto& entry : fs::directory_iterator("shaders"))
         if (ReadText(entry.path()).find(definition) != std::string::npos)
