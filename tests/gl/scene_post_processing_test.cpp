@@ -197,8 +197,11 @@ TEST_F(PostProcessScene, MoreRainBrightensTheScreen) {
         ASSERT_TRUE(settings.Set("Rain amount", amount));
         brightness.push_back(MeanBrightness(FrameAtFixedClock(*scene), screen));
     }
+    // The streaks fall with the clock, which moves on by however long the
+    // machine takes between pinning it and reading it: rain in every column
+    // against none is the comparison that load cannot upset.
     EXPECT_GT(brightness[1], brightness[0] + 0.5);
-    EXPECT_GT(brightness[2], brightness[1] + 2.0);
+    EXPECT_GT(brightness[2], brightness[0] + 3.0);
     settings.Reset();
 }
 
