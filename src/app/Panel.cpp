@@ -83,6 +83,8 @@ void DrawControl(SceneSettings::Control& control, SceneSettings::Value& editing)
 }  // namespace
 
 void SettingsPanel::DrawSettings(SceneSettings& settings) {
+    // Half the width for the controls, half for their labels, which are longer than the library expects.
+    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.5f);
     // Drag copies of rebuilding controls, by label, while a drag lasts.
     for (SceneSettings::Control& control : settings.All()) {
         ImGui::PushID(control.Label.c_str());
@@ -102,6 +104,7 @@ void SettingsPanel::DrawSettings(SceneSettings& settings) {
     ImGui::Spacing();
     if (ImGui::Button("Reset")) settings.Reset();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Puts the scene's designed values back.");
+    ImGui::PopItemWidth();
 }
 
 SettingsPanel::~SettingsPanel() { Release(); }
