@@ -203,12 +203,7 @@ void TextLabel::Draw() {
     GlState::ActiveTexture(0);
     if (Outlined) DrawOutline(layout);
     for (size_t i = 0; i < layout.Quads.size(); ++i) {
-        const GlyphQuad& q = layout.Quads[i];
-        if (!(q.PenOffset == Sent->Padding)) {
-            TextShader->SetFloat("Padding", q.PenOffset);
-            Sent->Padding = q.PenOffset;
-        }
-        GlState::BindTexture(GL_TEXTURE_2D, Glyphs[q.Code].TextureId);
+        UseGlyph(layout.Quads[i]);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * i), 6);
         ++DrawCallCount;
     }
@@ -233,12 +228,7 @@ void TextLabel::DrawOutline(const TextLayout& layout) {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     glDepthMask(GL_FALSE);
     for (size_t i = 0; i < layout.Quads.size(); ++i) {
-        const GlyphQuad& q = layout.Quads[i];
-        if (!(q.PenOffset == Sent->Padding)) {
-            TextShader->SetFloat("Padding", q.PenOffset);
-            Sent->Padding = q.PenOffset;
-        }
-        GlState::BindTexture(GL_TEXTURE_2D, Glyphs[q.Code].TextureId);
+        UseGlyph(layout.Quads[i]);
         for (int direction = 0; direction < 8; ++direction) {
             TextShader->SetInt("OutlineDirection", direction);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * i), 6);
@@ -248,4 +238,12 @@ void TextLabel::DrawOutline(const TextLayout& layout) {
     glDepthMask(depthWrites);
     glBlendEquation(GL_FUNC_ADD);
     TextShader->SetInt("Outline", 0);
+}
+
+void TextLabel::UseGlyph(const GlyphQuad& q) {
+    if (!(q.PenOffset == Sent->Padding)) {
+        TextShader->SetFloat("Padding", q.PenOffset);
+        Sent->Padding = q.PenOffset;
+    }
+    GlState::BindTexture(GL_TEXTURE_2D, Glyphs[q.Code].TextureId);
 }

@@ -108,6 +108,8 @@ private:
     };
     // The outline pass of an Outlined label, before its glyphs.
     void DrawOutline(const TextLayout& layout);
+    // The glyph's pen offset and texture, ready for its quad's draw.
+    void UseGlyph(const GlyphQuad& quad);
     std::optional<SentUniforms> Sent;
     size_t QuadCapacity = 1;  // quads the vertex buffer holds
 };
