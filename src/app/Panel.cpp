@@ -197,6 +197,11 @@ void SettingsPanel::Draw(GLFWwindow* window, const PanelView& view, const std::v
     for (int build = FirstFrameBuilt ? 1 : 0; build < 2; ++build) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        // The library takes its frame step from the GLFW clock and asserts
+        // that it moves forward, but that clock is set back at times: the
+        // benchmark restarts it for every scene, and a frame can be drawn
+        // again at the time of the one before.
+        if (ImGuiIO& io = ImGui::GetIO(); !(io.DeltaTime > 0.0f)) io.DeltaTime = 1.0f / 60.0f;
         ImGui::NewFrame();
         BuildWindow(view, passes, passClock);
         if (build == 0) ImGui::EndFrame();

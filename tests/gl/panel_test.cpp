@@ -121,6 +121,25 @@ TEST(SettingsPanel, TheSceneFrameAfterThePanelIsTheFrameWithoutIt) {
     ResetSceneGlobals();
 }
 
+// The benchmark sets the clock back to 0 for every scene and steps it
+// itself, and frames can be drawn again at one time: the panel keeps drawing.
+TEST(SettingsPanel, DrawsOnWhenTheClockStandsStillOrGoesBack) {
+    SettingsPanel panel;
+    panel.Toggle(MainWindow);
+    const double start = glfwGetTime();
+    for (const double at : {5.0, 5.0, 1.0, 0.0, 0.0, 2.0}) {
+        glfwSetTime(at);
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const std::vector<unsigned char> before = ReadFramePixels();
+        panel.Draw(MainWindow, ViewOf(1), {{"lit pass", 12.0}}, "clock");
+        EXPECT_GT(ChangedPixels(before, ReadFramePixels(), {0, 0, Width, Height}).Inside, 0) << "clock at " << at;
+    }
+    panel.Release();
+    glfwSetTime(start);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
 TEST(PassTimer, PassesOfAFrameArePositiveAndAddUpToNoMoreThanTheFrame) {
     ResetSceneGlobals();
     {
