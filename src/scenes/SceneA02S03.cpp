@@ -75,6 +75,7 @@ void SceneA02S03::Init() {
 
     Lights->AddShader(RimShader);
     Lights->AddShader(TerrainShader);
+    ShadeTerrainDeferred(Terrain);
     CycleEffect();
 }
 

@@ -15,6 +15,7 @@
 #include "mesh/Skybox.h"
 #include "scenes/SceneA02S03.h"
 #include "terrain/HeightMap.h"
+#include "terrain/TerrainShading.h"
 
 // What the scene shows on screen is checked in scene_promises_test.cpp.
 
@@ -45,7 +46,10 @@ TEST_F(PostProcessScene, BuildsTheWorldTheTargetAndAQuadShowingItsTexture) {
     EXPECT_EQ(noise->Path, "Resources/Textures/noise1.jpg");
     EXPECT_EQ(UniformInt(*scene->ScanlineShader, "ImageTexture0"), 0);
     EXPECT_EQ(UniformInt(*scene->ScanlineShader, "ImageTexture1"), 1);
-    EXPECT_EQ(scene->Lights->Shaders.size(), 2u);
+    // The rim objects, the terrain drawn forward, and the terrain's deferred shading pass.
+    ASSERT_NE(scene->TerrainShading, nullptr);
+    EXPECT_EQ(scene->Lights->Shaders.size(), 3u);
+    EXPECT_EQ(scene->Lights->Shaders.back().lock(), scene->TerrainShading->ShadingShader);
 }
 
 TEST_F(PostProcessScene, TabStepsThroughTheSixEffectsInOrder) {
