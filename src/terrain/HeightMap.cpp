@@ -48,13 +48,18 @@ float SMHeightMap::SmoothedHeight(std::uint32_t row, std::uint32_t column, const
 }
 
 void SMHeightMap::BuildMesh(const HeightMapInfo& info) {
-    const std::vector<float> vertices = TerrainVertices(Heights, info);
-    const std::vector<unsigned> indices =
-        TerrainChunkIndices(info.Rows, info.Columns, TerrainChunkCells, vertices, Chunks);
-    VertexLayout layout;
-    layout.Push({3, 2, 3});
-    UploadRaw(GL_TRIANGLES, vertices.data(), static_cast<unsigned>(vertices.size()),
-              indices.empty() ? nullptr : indices.data(), static_cast<unsigned>(indices.size()), layout);
+    {
+        // Freed once uploaded, before the levels are built: a 512 x 512 grid's
+        // arrays are some 20 MB, and a load that held them and the levels at
+        // once would set the process's peak.
+        const std::vector<float> vertices = TerrainVertices(Heights, info);
+        const std::vector<unsigned> indices =
+            TerrainChunkIndices(info.Rows, info.Columns, TerrainChunkCells, vertices, Chunks);
+        VertexLayout layout;
+        layout.Push({3, 2, 3});
+        UploadRaw(GL_TRIANGLES, vertices.data(), static_cast<unsigned>(vertices.size()),
+                  indices.empty() ? nullptr : indices.data(), static_cast<unsigned>(indices.size()), layout);
+    }
     Lod = BuildTerrainLod(Heights, info.Rows, info.Columns, TerrainChunkCells);
     if (Lod.Indices.empty()) return;
     // The levels' indices count from each chunk's first sample: two bytes

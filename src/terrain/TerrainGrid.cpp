@@ -312,6 +312,9 @@ TerrainLod BuildTerrainLod(const std::vector<float>& heights, std::uint32_t rows
     lod.ChunkRows = (rows - 2) / chunkCells + 1;
     lod.ChunkColumns = (columns - 2) / chunkCells + 1;
     const std::uint32_t levels = lod.LevelCount;
+    // All levels with their edge variants come to about twice the full grid's
+    // indices: reserved at once, the array is not copied while it grows.
+    lod.Indices.reserve(static_cast<std::size_t>(rows - 1) * (columns - 1) * 6 * 2);
     for (std::uint32_t chunkRow = 0; chunkRow < lod.ChunkRows; ++chunkRow) {
         const std::uint32_t r0 = chunkRow * chunkCells, r1 = std::min(r0 + chunkCells, rows - 1);
         for (std::uint32_t chunkColumn = 0; chunkColumn < lod.ChunkColumns; ++chunkColumn) {

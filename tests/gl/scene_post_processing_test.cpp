@@ -133,13 +133,29 @@ Box ScreenOnWindow(SceneA02S03& scene) {
     const std::vector<unsigned char> plain = FrameAtFixedClock(scene);
     settings.Set("Effect", 1);
     const std::vector<unsigned char> negative = FrameAtFixedClock(scene);
-    Box box;
+    // The screen is the rows and columns where many pixels changed: a few
+    // changed pixels elsewhere (some runs show a spot of the gun's hammer
+    // lit differently) do not widen it.
+    constexpr int Many = 100;
+    std::vector<int> columns(1920, 0), rows(1080, 0);
     for (int y = 0; y < 1080; ++y)
         for (int x = 0; x < 1920; ++x) {
             const size_t i = 4 * (static_cast<size_t>(y) * 1920 + static_cast<size_t>(x));
             if (std::abs(plain[i] - negative[i]) + std::abs(plain[i + 1] - negative[i + 1]) < 60) continue;
-            box = {std::min(box.X0, x), std::min(box.Y0, y), std::max(box.X1, x + 1), std::max(box.Y1, y + 1)};
+            ++columns[static_cast<size_t>(x)];
+            ++rows[static_cast<size_t>(y)];
         }
+    Box box;
+    for (int x = 0; x < 1920; ++x) {
+        if (columns[static_cast<size_t>(x)] < Many) continue;
+        box.X0 = std::min(box.X0, x);
+        box.X1 = std::max(box.X1, x + 1);
+    }
+    for (int y = 0; y < 1080; ++y) {
+        if (rows[static_cast<size_t>(y)] < Many) continue;
+        box.Y0 = std::min(box.Y0, y);
+        box.Y1 = std::max(box.Y1, y + 1);
+    }
     return box;
 }
 
