@@ -75,7 +75,6 @@ void SceneA02S03::Init() {
 
     Lights->AddShader(RimShader);
     Lights->AddShader(TerrainShader);
-    ShadeTerrainDeferred(Terrain);
     CycleEffect();
 }
 

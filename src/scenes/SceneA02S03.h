@@ -15,8 +15,7 @@ class Sphere;
 // Render to texture and post-processing: the world is drawn from a fixed
 // second camera into a frame buffer whose image is shown, through one of six
 // effect shaders, on a window-shaped quad standing in the world; then the
-// world is drawn again from the user's camera. Tab cycles the effect. Both
-// times the terrain is shaded deferred (Scene::ShadeTerrainDeferred).
+// world is drawn again from the user's camera. Tab cycles the effect.
 class SceneA02S03 : public Scene {
 public:
     void Init() override;

@@ -55,9 +55,9 @@ void RenderFrame(Scene& scene) {
 // forward pass blends the window's samples and works out the ground
 // textures' mip levels within each triangle, and the deferred pass has one
 // surface sample per pixel and works the levels out across neighbouring
-// pixels. In the frame-buffer scene the terrain is shaded twice a frame,
-// the first time into the scene's off-screen target, which its screen quad
-// shows.
+// pixels. In the frame-buffer scene (which draws its terrain forward) the
+// terrain is shaded twice a frame, the first time into the scene's
+// off-screen target, which its screen quad shows.
 struct DeferredCase {
     const char* Name;
     std::shared_ptr<Scene> (*Build)(const std::string& terrainFile);
@@ -110,7 +110,9 @@ TEST_P(DeferredTerrain, ShowsWhatTheForwardPassShows) {
 std::shared_ptr<Scene> BuildShadowScene(const std::string& terrainFile) { return BuildScene<SceneA03S01>(terrainFile); }
 
 std::shared_ptr<Scene> BuildFrameBufferScene(const std::string& terrainFile) {
-    return BuildScene<SceneA02S03>(terrainFile);
+    auto scene = BuildScene<SceneA02S03>(terrainFile);
+    scene->ShadeTerrainDeferred(scene->Terrain);
+    return scene;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DeferredTerrain,

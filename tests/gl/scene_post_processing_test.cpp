@@ -15,7 +15,6 @@
 #include "mesh/Skybox.h"
 #include "scenes/SceneA02S03.h"
 #include "terrain/HeightMap.h"
-#include "terrain/TerrainShading.h"
 
 // What the scene shows on screen is checked in scene_promises_test.cpp.
 
@@ -46,10 +45,7 @@ TEST_F(PostProcessScene, BuildsTheWorldTheTargetAndAQuadShowingItsTexture) {
     EXPECT_EQ(noise->Path, "Resources/Textures/noise1.jpg");
     EXPECT_EQ(UniformInt(*scene->ScanlineShader, "ImageTexture0"), 0);
     EXPECT_EQ(UniformInt(*scene->ScanlineShader, "ImageTexture1"), 1);
-    // The rim objects, the terrain drawn forward, and the terrain's deferred shading pass.
-    ASSERT_NE(scene->TerrainShading, nullptr);
-    EXPECT_EQ(scene->Lights->Shaders.size(), 3u);
-    EXPECT_EQ(scene->Lights->Shaders.back().lock(), scene->TerrainShading->ShadingShader);
+    EXPECT_EQ(scene->Lights->Shaders.size(), 2u);
 }
 
 TEST_F(PostProcessScene, TabStepsThroughTheSixEffectsInOrder) {
