@@ -142,6 +142,16 @@ struct BadInput {
 
 std::ostream& operator<<(std::ostream& out, const BadInput& c) { return out << c.Name; }
 
+// AddressSanitizer keeps freed blocks in a 256 MiB quarantine, so a
+// sanitized program's peak stands up to that much higher (the ten-sphere
+// case once peaked at 1029 MiB against its 1024 there). Ten decodes of its
+// image instead of one would still go far past either bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long SanitizerQuarantineMiB = 256;
+#else
+constexpr long SanitizerQuarantineMiB = 0;
+#endif
+
 const std::string AnyJpg = R"(Resources/Textures/Generated/-?[0-9]+\.jpg)";
 
 std::vector<BadInput> Cases() {
@@ -620,7 +630,7 @@ TEST_P(BadInputMatrix, MessageKeepsRunningAndWritesOnlyGeneratedFiles) {
     EXPECT_TRUE(changed.empty()) << "written outside the generated-files folder: " << changed.front();
 
     // An image the GL would reject is refused before it is decoded.
-    EXPECT_LT(PeakKiB, c.PeakMiB * 1024) << "peak resident memory " << PeakKiB << " KiB";
+    EXPECT_LT(PeakKiB, (c.PeakMiB + SanitizerQuarantineMiB) * 1024) << "peak resident memory " << PeakKiB << " KiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfFile, BadInputMatrix, ::testing::ValuesIn(Cases()),
