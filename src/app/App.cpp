@@ -24,6 +24,7 @@
 #include "core/Log.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/PassTimer.h"
+#include "gpu/QueueLimit.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
 #include "input/Controller.h"
@@ -66,6 +67,7 @@ void RunFrame() {
     CurrentScene->Update();
     if (RetiredScene) {
         RetiredScene.reset();
+        RecycleDriverFrameStores();
         ReturnFreedMemory();
     }
     MarkPass("clear");

@@ -18,6 +18,7 @@
 #include "app/Scene.h"
 #include "core/Log.h"
 #include "gpu/Files.h"
+#include "gpu/QueueLimit.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ std::string Quoted(const std::string& text) {
 // returns the freed memory as a scene switch does.
 void LeaveTimedScene() {
     LeaveScene();
+    RecycleDriverFrameStores();
     glFinish();
     ReturnFreedMemory();
 }

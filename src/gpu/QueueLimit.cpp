@@ -1,5 +1,7 @@
 #include "gpu/QueueLimit.h"
 
+#include "gpu/StateGuards.h"
+
 namespace {
 
 // Longest wait for one batch: a driver that never signals costs a pause, not a hang.
@@ -21,4 +23,18 @@ void DrawQueueLimit::EndBatch() {
         glDeleteSync(Fences.front());
         Fences.pop_front();
     }
+}
+
+void RecycleDriverFrameStores(int clears) {
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    {
+        const ScissorBox onePixel(0, 0, 1, 1);
+        for (int i = 0; i < clears; ++i) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFlush();
+        }
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
 }

@@ -30,3 +30,16 @@ private:
     unsigned Depth;
     std::deque<GLsync> Fences;
 };
+
+// The software rasteriser keeps each frame store it has binned draws into,
+// with its references to the textures and buffers those draws read, until it
+// takes that store again, and it takes the first idle one. So what a released
+// scene deleted (render targets, terrain buffers: tens of megabytes a scene)
+// stays allocated until some later frame queues work deep enough to reach the
+// stores that scene used. Clearing one pixel of the window `clears` times,
+// each flushed without waiting, finds the first stores still busy with the
+// clears before, so the later ones are taken and let go; a few more stores
+// than a frame ever kept queued are reached this way. For the moment after a
+// scene is released, before a frame that clears the window anyway; the draw
+// framebuffer binding is kept.
+void RecycleDriverFrameStores(int clears = 64);

@@ -212,6 +212,42 @@ TEST(LongUse, ToursOfEverySceneLeaveNoGlObjectsOrMemoryBehind) {
     panel.Release();
 }
 
+// Leaving a scene gives its memory back by the next scene's first frame: the
+// render targets and terrain buffers its frames read do not stay behind with
+// the driver. Each heavy scene is entered from a light one and left for it
+// again; the light scene's resident size must come back to what it was.
+TEST(LongUse, LeavingASceneGivesItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory in quarantine";
+#endif
+    IsolatedWorkspace workspace("long_use_leaving");
+    constexpr int Light = 6;  // the outlined models: no render targets, no terrain
+    struct Heavy {
+        int Id;
+        const char* Holds;
+    };
+    const Heavy heavy[] = {{4, "a G-buffer (58 MB) and a terrain"},
+                           {1, "a shadow map, terrain surface targets (41 MB) and a terrain"},
+                           {5, "an off-screen frame and a terrain"}};
+    ChangeScene(Light);
+    RunFrame();
+    RunFrame();
+    const long light = ResidentKiB();
+    for (const Heavy& scene : heavy) {
+        ChangeScene(scene.Id);
+        RunFrame();
+        RunFrame();
+        const long inside = ResidentKiB();
+        ChangeScene(Light);
+        RunFrame();  // the frame that releases the heavy scene
+        const long after = ResidentKiB();
+        std::printf("scene %d: light %ld KiB, inside %ld KiB, after %ld KiB\n", scene.Id, light, inside, after);
+        // Shaders compiled again and the allocator's own keep: a few MB.
+        EXPECT_LE(after, light + 16 * 1024) << "after scene " << scene.Id << ", which holds " << scene.Holds;
+    }
+    ResetSceneGlobals();
+}
+
 // Each scene with every control at an end of its range, then Reset: what a
 // rebuild makes is released by its owner, and a frame after Reset rebuilds
 // the designed state, the panel drawing the controls over both frames.
