@@ -272,32 +272,32 @@ int EdgeOf(const Sample& s, std::uint32_t r0, std::uint32_t r1, std::uint32_t c0
     return -1;
 }
 
-// Largest |height - surface| over the grid samples the triangles cover.
-float LevelError(const std::vector<Triangle>& triangles, const std::vector<float>& heights, std::uint32_t columns) {
+// Largest |height - surface| over the grid samples of the cells between
+// consecutive rows R and columns C, each cell split into two triangles as
+// TerrainIndices splits it: (top left, top right, bottom left) where the
+// sample's fractions across the cell (u along the row, v down the column)
+// add up to at most 1, (bottom left, top right, bottom right) beyond.
+float LevelError(const std::vector<std::uint32_t>& R, const std::vector<std::uint32_t>& C,
+                 const std::vector<float>& heights, std::uint32_t columns) {
     const auto height = [&](std::uint32_t r, std::uint32_t c) {
         return heights[static_cast<std::size_t>(r) * columns + c];
     };
     float error = 0.0f;
-    for (const Triangle& t : triangles) {
-        const glm::vec2 a(t[0].Column, t[0].Row), b(t[1].Column, t[1].Row), c(t[2].Column, t[2].Row);
-        const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-        if (area == 0.0f) continue;
-        const std::uint32_t rLo = std::min({t[0].Row, t[1].Row, t[2].Row});
-        const std::uint32_t rHi = std::max({t[0].Row, t[1].Row, t[2].Row});
-        const std::uint32_t cLo = std::min({t[0].Column, t[1].Column, t[2].Column});
-        const std::uint32_t cHi = std::max({t[0].Column, t[1].Column, t[2].Column});
-        const float ha = height(t[0].Row, t[0].Column), hb = height(t[1].Row, t[1].Column),
-                    hc = height(t[2].Row, t[2].Column);
-        for (std::uint32_t r = rLo; r <= rHi; ++r)
-            for (std::uint32_t col = cLo; col <= cHi; ++col) {
-                const glm::vec2 p(col, r);
-                const float wb = ((p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y)) / area;
-                const float wc = ((b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y)) / area;
-                const float wa = 1.0f - wb - wc;
-                if (wa < -1e-5f || wb < -1e-5f || wc < -1e-5f) continue;
-                error = std::max(error, std::abs(height(r, col) - (wa * ha + wb * hb + wc * hc)));
+    for (std::size_t i = 0; i + 1 < R.size(); ++i)
+        for (std::size_t j = 0; j + 1 < C.size(); ++j) {
+            const std::uint32_t r0 = R[i], r1 = R[i + 1], c0 = C[j], c1 = C[j + 1];
+            const float tl = height(r0, c0), tr = height(r0, c1), bl = height(r1, c0), br = height(r1, c1);
+            const float du = 1.0f / static_cast<float>(c1 - c0), dv = 1.0f / static_cast<float>(r1 - r0);
+            for (std::uint32_t r = r0; r <= r1; ++r) {
+                const float v = static_cast<float>(r - r0) * dv;
+                for (std::uint32_t c = c0; c <= c1; ++c) {
+                    const float u = static_cast<float>(c - c0) * du;
+                    const float surface = u + v <= 1.0f ? tl + u * (tr - tl) + v * (bl - tl)
+                                                        : br + (1.0f - u) * (bl - br) + (1.0f - v) * (tr - br);
+                    error = std::max(error, std::abs(height(r, c) - surface));
+                }
             }
-    }
+        }
     return error;
 }
 
@@ -329,6 +329,7 @@ TerrainLod BuildTerrainLod(const std::vector<float>& heights, std::uint32_t rows
                 const std::vector<std::uint32_t> R = LevelSamples(r0, r1, step), C = LevelSamples(c0, c1, step);
                 const std::size_t cellRows = R.size() - 1, cellColumns = C.size() - 1;
                 std::vector<Triangle> triangles;
+                triangles.reserve(cellRows * cellColumns * 2);
                 for (std::size_t i = 0; i < cellRows; ++i)
                     for (std::size_t j = 0; j < cellColumns; ++j) {
                         const Sample tl{R[i], C[j]}, tr{R[i], C[j + 1]}, bl{R[i + 1], C[j]}, br{R[i + 1], C[j + 1]};
@@ -336,21 +337,35 @@ TerrainLod BuildTerrainLod(const std::vector<float>& heights, std::uint32_t rows
                         triangles.push_back({bl, tr, br});
                     }
                 TerrainChunkLevel out;
-                out.Error = LevelError(triangles, heights, columns);
+                // Level 0 draws the grid's own triangles: it misses nothing.
+                out.Error = level == 0 ? 0.0f : LevelError(R, C, heights, columns);
                 // Group the triangles by the edges they touch; the inside first.
+                // Each triangle keeps the edge of each of its samples (-1: none).
+                using Edges = std::array<int, 3>;
                 std::vector<unsigned> masks = {0};
                 std::vector<std::vector<Triangle>> grouped(1);
+                std::vector<std::vector<Edges>> groupedEdges(1);
+                std::array<int, 16> groupOfMask;
+                groupOfMask.fill(-1);
+                groupOfMask[0] = 0;
+                grouped[0].reserve(triangles.size());
+                groupedEdges[0].reserve(triangles.size());
                 for (const Triangle& t : triangles) {
                     unsigned mask = 0;
-                    for (const Sample& s : t)
-                        if (const int edge = EdgeOf(s, r0, r1, c0, c1); edge >= 0) mask |= 1u << edge;
-                    const auto found = std::find(masks.begin(), masks.end(), mask);
-                    if (found == masks.end()) {
-                        masks.push_back(mask);
-                        grouped.push_back({t});
-                    } else {
-                        grouped[static_cast<std::size_t>(found - masks.begin())].push_back(t);
+                    Edges edges{};
+                    for (std::size_t k = 0; k < 3; ++k) {
+                        edges[k] = EdgeOf(t[k], r0, r1, c0, c1);
+                        if (edges[k] >= 0) mask |= 1u << edges[k];
                     }
+                    if (groupOfMask[mask] < 0) {
+                        groupOfMask[mask] = static_cast<int>(masks.size());
+                        masks.push_back(mask);
+                        grouped.emplace_back();
+                        groupedEdges.emplace_back();
+                    }
+                    const auto g = static_cast<std::size_t>(groupOfMask[mask]);
+                    grouped[g].push_back(t);
+                    groupedEdges[g].push_back(edges);
                 }
                 // Variants: each touched edge at each level from this one to the last.
                 const std::uint32_t span = levels - level;
@@ -368,9 +383,12 @@ TerrainLod BuildTerrainLod(const std::vector<float>& heights, std::uint32_t rows
                             edgeStep[edges[1]] = 1u << (level + v % span);
                         }
                         std::vector<unsigned> indices;
-                        for (Triangle t : grouped[g]) {
-                            for (Sample& s : t) {
-                                const int edge = EdgeOf(s, r0, r1, c0, c1);
+                        indices.reserve(grouped[g].size() * 3);
+                        for (std::size_t n = 0; n < grouped[g].size(); ++n) {
+                            Triangle t = grouped[g][n];
+                            for (std::size_t k = 0; k < 3; ++k) {
+                                Sample& s = t[k];
+                                const int edge = groupedEdges[g][n][k];
                                 if (edge < 0) continue;
                                 const std::uint32_t es = edgeStep[static_cast<unsigned>(edge)];
                                 if (edge == TerrainEdgeTop || edge == TerrainEdgeBottom)
@@ -398,6 +416,7 @@ TerrainLod BuildTerrainLod(const std::vector<float>& heights, std::uint32_t rows
                     out.Groups[g].Variants[v] = {static_cast<unsigned>(lod.Indices.size()),
                                                  static_cast<unsigned>(indices.size())};
                     lod.Indices.insert(lod.Indices.end(), indices.begin(), indices.end());
+                    for (const unsigned index : indices) lod.LargestIndex = std::max(lod.LargestIndex, index);
                 };
                 for (std::size_t g = 0; g < masks.size(); ++g) place(g, 0);
                 for (std::size_t g = 0; g < masks.size(); ++g)
@@ -407,7 +426,6 @@ TerrainLod BuildTerrainLod(const std::vector<float>& heights, std::uint32_t rows
             lod.Chunks.push_back(std::move(chunk));
         }
     }
-    for (const unsigned index : lod.Indices) lod.LargestIndex = std::max(lod.LargestIndex, index);
     return lod;
 }
 
