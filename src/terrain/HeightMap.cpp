@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <utility>
@@ -48,10 +49,14 @@ float SMHeightMap::SmoothedHeight(std::uint32_t row, std::uint32_t column, const
 }
 
 void SMHeightMap::BuildMesh(const HeightMapInfo& info) {
+    // The levels are built on a second thread while this one builds and
+    // uploads the full grid (a quarter of a scene's entry each on a 512 x 512
+    // grid); both only read the heights.
+    std::future<TerrainLod> levels = std::async(std::launch::async, [this, &info] {
+        return BuildTerrainLod(Heights, info.Rows, info.Columns, TerrainChunkCells);
+    });
     {
-        // Freed once uploaded, before the levels are built: a 512 x 512 grid's
-        // arrays are some 20 MB, and a load that held them and the levels at
-        // once would set the process's peak.
+        // Freed once uploaded: a 512 x 512 grid's arrays are some 20 MB.
         const std::vector<float> vertices = TerrainVertices(Heights, info);
         const std::vector<unsigned> indices =
             TerrainChunkIndices(info.Rows, info.Columns, TerrainChunkCells, vertices, Chunks);
@@ -60,7 +65,7 @@ void SMHeightMap::BuildMesh(const HeightMapInfo& info) {
         UploadRaw(GL_TRIANGLES, vertices.data(), static_cast<unsigned>(vertices.size()),
                   indices.empty() ? nullptr : indices.data(), static_cast<unsigned>(indices.size()), layout);
     }
-    Lod = BuildTerrainLod(Heights, info.Rows, info.Columns, TerrainChunkCells);
+    Lod = levels.get();
     if (Lod.Indices.empty()) return;
     // The levels' indices count from each chunk's first sample: two bytes
     // each whenever the grid is narrow enough (up to 2046 samples a row).

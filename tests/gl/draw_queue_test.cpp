@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GlTestEnvironment.h"
+#include "TestFrame.h"
 #include "gpu/QueueLimit.h"
 
 namespace {
@@ -39,5 +40,24 @@ INSTANTIATE_TEST_SUITE_P(Depths, DrawQueue,
                          ::testing::Values(QueueCase{"WaitsForEachBatch", 0, 3}, QueueCase{"OneQueued", 1, 4},
                                            QueueCase{"TwoQueued", 2, 6}, QueueCase{"FewerBatchesThanDepth", 4, 2}),
                          [](const auto& row) { return row.param.Name; });
+
+// Cycling the driver's frame stores clears only the window: a target bound
+// for drawing stays bound, keeps every pixel, and no scissor is left on.
+TEST(DriverFrameStores, RecyclingLeavesTheBoundTargetAsItWas) {
+    TestFrame frame(0, GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame.Id);
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const std::vector<unsigned char> before = frame.Pixels();  // reading binds the window again
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.Id);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);  // what the window's pixel is cleared to
+    RecycleDriverFrameStores();
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(frame.Id.Get()));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    const FrameDifference difference = CompareFrames(before, frame.Pixels());
+    EXPECT_EQ(difference.Differing, 0u) << "the bound target was cleared";
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
 
 }  // namespace
