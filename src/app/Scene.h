@@ -108,6 +108,10 @@ public:
     // A software rasteriser then shades each pixel of ground once instead of
     // several times over, for two window-sized targets (41 MB).
     void ShadeTerrainDeferred(const std::shared_ptr<HeightMap>& terrain);
+    // The terrain's level-of-detail bound as a setting ("Terrain detail"):
+    // 1 pixel, the designed picture, by default; larger bounds draw coarser
+    // chunks, fewer triangles, and wireframe (X) shows them.
+    static void TerrainDetailSetting(SceneSettings& settings, HeightMap& terrain);
     // Calls `draw` on every object of Objects in drawing order: list order,
     // with the sky boxes moved to the end when SkyDrawnLast.
     template <typename Draw>

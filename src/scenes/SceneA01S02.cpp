@@ -43,6 +43,7 @@ void SceneA01S02::Settings(SceneSettings& settings) {
         .Tip("Height where the snow line starts");
     settings.Slider("Band blend", BandBlend, 1.0f, 150.0f, "%.0f")
         .Tip("How many height units each texture takes to blend into the next");
+    if (Terrain) TerrainDetailSetting(settings, *Terrain);
     if (auto* keys = dynamic_cast<DemoController*>(InputController.get()))
         settings.Check("Wireframe", keys->Wireframe).Tip("Draws the triangles' edges only, as the X key does");
 }

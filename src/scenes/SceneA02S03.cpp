@@ -97,6 +97,7 @@ void SceneA02S03::Settings(SceneSettings& settings) {
         .Tip("Where the camera that draws the screen's picture stands");
     settings.Angle("Off-screen camera turn", ScreenCameraTurn, -Pi, Pi)
         .Tip("Turns the screen's camera left or right about the vertical");
+    if (Terrain) TerrainDetailSetting(settings, *Terrain);
 }
 
 void SceneA02S03::PrepareFirstFrame() {

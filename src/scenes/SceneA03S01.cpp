@@ -108,6 +108,7 @@ void SceneA03S01::Settings(SceneSettings& settings) {
     settings.Slider("Shadow map size", ShadowMapSize, 512, 4096)
         .Rebuilt()
         .Tip("Texels across the light's depth map (9 down for every 16): fewer give blockier shadows");
+    if (Terrain) TerrainDetailSetting(settings, *Terrain);
 }
 
 void SceneA03S01::Init() {

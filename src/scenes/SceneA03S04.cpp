@@ -130,6 +130,7 @@ void SceneA03S04::Settings(SceneSettings& settings) {
     settings.Check("Show light position", ShowLight).Tip("A small sphere in the light's colour where the light is");
     settings.Slider("Depth view far distance", DepthViewFar, 100.0f, DepthViewFarMax, "%.0f")
         .Tip("Eye distance the depth quarter of the targets view shows black; nearer is lighter");
+    if (Terrain) TerrainDetailSetting(settings, *Terrain);
 }
 
 void SceneA03S04::Update() {

@@ -179,7 +179,10 @@ bool HeightMap::Load(const HeightMapInfo& info) {
 template <typename Pass>
 void HeightMap::CulledTo(const glm::mat4& clipFromLocal, Pass pass) {
     auto* grid = dynamic_cast<SMHeightMap*>(ObjectMesh.get());
-    if (grid) grid->CullMatrix = clipFromLocal;
+    if (grid) {
+        grid->CullMatrix = clipFromLocal;
+        grid->MaxPixelError = MaxPixelError;
+    }
     pass();
     if (grid) grid->CullMatrix.reset();
 }

@@ -84,6 +84,9 @@ public:
 
     // The grid description of the last successful Load.
     HeightMapInfo Grid;
+    // The level-of-detail bound every pass of this terrain draws with
+    // (SMHeightMap::MaxPixelError); it outlives the grid a Load replaces.
+    float MaxPixelError = 1.0f;
 
 private:
     // Runs `pass` with the grid culled against `clipFromLocal`.

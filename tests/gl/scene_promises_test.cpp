@@ -1004,6 +1004,7 @@ const ControlTable ControlTables[] = {
         {"Light azimuth", 90.0f * DegToRad, {0, 260, 1250, 1080}, Expect::Changes, 12.0, TurnTheGunBack},
         {"Light elevation", 15.0f * DegToRad, {0, 260, 1250, 1080}, Expect::Darker, 6.0, TurnTheGunBack},
         {"Shadow map size", 512, {0, 260, 1250, 1080}, Expect::Changes, 1.0, TurnTheGunBack},
+        {"Terrain detail", 64.0f, WholeWindow, Expect::Changes, 10.0, TurnTheGunBack},
     }},
 
     // Scene 2: CPU particles. The fire stands at the frame's centre, the
@@ -1052,6 +1053,7 @@ const ControlTable ControlTables[] = {
          [](Scene& s) { s.Controls().Set("Point light position", glm::vec3(0.0f, 60.0f, -100.0f)); }},
         {"Depth view far distance", 100.0f, {1300, 225, 1660, 245}, Expect::Darker, 40.0,
          [](Scene& s) { s.Controls().Set("View", 4); }},
+        {"Terrain detail", 64.0f, WholeWindow, Expect::Changes, 1.0},
     }},
 
     // Scene 5: frame-buffer post-processing, probed on the screen quad. A
@@ -1072,6 +1074,7 @@ const ControlTable ControlTables[] = {
          [](Scene& s) { s.Controls().Set("Effect", 3); }},
         {"Off-screen camera position", glm::vec3(0.0f, 150.0f, 200.0f), {690, 400, 1230, 680}, Expect::Changes, 3.0},
         {"Off-screen camera turn", 0.5f, {690, 400, 1230, 680}, Expect::Changes, 8.0},
+        {"Terrain detail", 64.0f, WholeWindow, Expect::Changes, 0.5},
     }},
 
     // Scene 6: rim light and outline. The gun with its outline lies in
@@ -1096,6 +1099,7 @@ const ControlTable ControlTables[] = {
         {"Light dirt to snow", -100.0f, {0, 0, 660, 300}, Expect::Brighter, 30.0},
         {"Band blend", 150.0f, {0, 0, 660, 300}, Expect::Changes, 3.5},
         {"Wireframe", true, WholeWindow, Expect::Changes, 10.0},
+        {"Terrain detail", 64.0f, WholeWindow, Expect::Changes, 1.8},
     }},
 
     // Scene 8: noise terrain. The start view shows the map's image on the

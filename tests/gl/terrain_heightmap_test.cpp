@@ -174,14 +174,14 @@ TEST_F(HeightMapOnGpu, CulledBatchedDrawShowsWhatTheWholeGridShows) {
     };
     auto& grid = static_cast<SMHeightMap&>(*terrain->ObjectMesh);
     const auto [whole, wholeCalls] = frame([&] { terrain->RenderedObject::Render(); });
-    grid.MaxPixelError = 0.0f;  // every chunk at full detail
+    terrain->MaxPixelError = 0.0f;  // every chunk at full detail
     const auto [culled, culledCalls] = frame([&] { terrain->Render(); });
     EXPECT_EQ(wholeCalls, 1u);
     EXPECT_GE(culledCalls, 3u) << "over 100,000 triangles in view, at most " << TerrainBatchTriangles << " a call";
     EXPECT_EQ(grid.LastDraw.Triangles, grid.LastDraw.FullTriangles);
     // At most a pixel of height error: the same picture but for a few pixels
     // along ridges.
-    grid.MaxPixelError = 1.0f;
+    terrain->MaxPixelError = 1.0f;
     const auto [coarser, coarserCalls] = frame([&] { terrain->Render(); });
     EXPECT_LE(grid.LastDraw.Triangles, grid.LastDraw.FullTriangles);
 

@@ -66,14 +66,14 @@ size_t BackgroundPixels(const std::vector<unsigned char>& rgba) {
 TEST_F(LevelBoundary, NoBackgroundShowsThroughWhereLevelsMeet) {
     auto& grid = static_cast<SMHeightMap&>(*terrain->ObjectMesh);
     const std::vector<unsigned char> full = [&] {
-        grid.MaxPixelError = 0.0f;
+        terrain->MaxPixelError = 0.0f;
         return Draw();
     }();
     ASSERT_EQ(BackgroundPixels(full), 0u) << "the ground fills the window";
     EXPECT_EQ(grid.LastDraw.Triangles, grid.LastDraw.FullTriangles);
     size_t mixed = 0;
     for (const float pixels : {64.0f, 256.0f}) {
-        grid.MaxPixelError = pixels;
+        terrain->MaxPixelError = pixels;
         const std::vector<unsigned char> coarse = Draw();
         std::set<unsigned> levels;
         for (const unsigned chunk : grid.LastDraw.Drawn) levels.insert(grid.LastDraw.Levels[chunk]);
