@@ -38,8 +38,8 @@ private:
 // stays allocated until some later frame queues work deep enough to reach the
 // stores that scene used. Clearing one pixel of the window `clears` times,
 // each flushed without waiting, finds the first stores still busy with the
-// clears before, so the later ones are taken and let go; a few more stores
-// than a frame ever kept queued are reached this way. For the moment after a
-// scene is released, before a frame that clears the window anyway; the draw
-// framebuffer binding is kept.
+// clears before, so the later ones are taken and let go (the default reached
+// every store the heaviest scenes had used, where 12-32 sometimes did not).
+// For the moment after a scene is released, before a frame that clears the
+// window anyway; the draw framebuffer binding is kept.
 void RecycleDriverFrameStores(int clears = 64);

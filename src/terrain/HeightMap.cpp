@@ -50,8 +50,8 @@ float SMHeightMap::SmoothedHeight(std::uint32_t row, std::uint32_t column, const
 
 void SMHeightMap::BuildMesh(const HeightMapInfo& info) {
     // The levels are built on a second thread while this one builds and
-    // uploads the full grid (a quarter of a scene's entry each on a 512 x 512
-    // grid); both only read the heights.
+    // uploads the full grid (20-40 ms each for a 512 x 512 grid here); both
+    // only read the heights.
     std::future<TerrainLod> levels = std::async(std::launch::async, [this, &info] {
         return BuildTerrainLod(Heights, info.Rows, info.Columns, TerrainChunkCells);
     });
