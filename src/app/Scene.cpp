@@ -119,10 +119,11 @@ void Scene::ShadeTerrainDeferred(const std::shared_ptr<HeightMap>& terrain) {
 
 void Scene::TerrainDetailSetting(SceneSettings& settings, HeightMap& terrain) {
     settings.Slider("Terrain detail", terrain.MaxPixelError, 0.0f, 64.0f, "%.1f px")
-        .Tip("Largest height error, in pixels of each pass's target, that a chunk of the terrain may show "
-             "when drawn from every 2nd, 4th ... 32nd sample. 1 px is the designed picture; larger "
-             "bounds draw fewer triangles (faster on a software renderer), 0 draws every one. "
-             "Wireframe (X) shows the levels, the pass times what they save.");
+        .Tip(
+            "Largest height error, in pixels of each pass's target, that a chunk of the terrain may show "
+            "when drawn from every 2nd, 4th ... 32nd sample. 1 px is the designed picture; larger "
+            "bounds draw fewer triangles (faster on a software renderer), 0 draws every one. "
+            "Wireframe (X) shows the levels, the pass times what they save.");
 }
 
 void Scene::Pass(const std::string& name) { MarkPass(name); }
