@@ -328,45 +328,42 @@ TerrainLod BuildTerrainLod(const std::vector<float>& heights, std::uint32_t rows
                 const std::uint32_t step = 1u << level;
                 const std::vector<std::uint32_t> R = LevelSamples(r0, r1, step), C = LevelSamples(c0, c1, step);
                 const std::size_t cellRows = R.size() - 1, cellColumns = C.size() - 1;
-                std::vector<Triangle> triangles;
-                triangles.reserve(cellRows * cellColumns * 2);
-                for (std::size_t i = 0; i < cellRows; ++i)
-                    for (std::size_t j = 0; j < cellColumns; ++j) {
-                        const Sample tl{R[i], C[j]}, tr{R[i], C[j + 1]}, bl{R[i + 1], C[j]}, br{R[i + 1], C[j + 1]};
-                        triangles.push_back({tl, tr, bl});
-                        triangles.push_back({bl, tr, br});
-                    }
                 TerrainChunkLevel out;
                 // Level 0 draws the grid's own triangles: it misses nothing.
                 out.Error = level == 0 ? 0.0f : LevelError(R, C, heights, columns);
-                // Group the triangles by the edges they touch; the inside first.
-                // Each triangle keeps the edge of each of its samples (-1: none).
-                using Edges = std::array<int, 3>;
+                // The level's triangles, grouped by the edges they touch (the
+                // inside first), each with the edge of each of its corners
+                // (-1: none).
+                struct EdgedTriangle {
+                    Triangle Corners;
+                    std::array<int, 3> Edges;
+                };
                 std::vector<unsigned> masks = {0};
-                std::vector<std::vector<Triangle>> grouped(1);
-                std::vector<std::vector<Edges>> groupedEdges(1);
+                std::vector<std::vector<EdgedTriangle>> grouped(1);
                 std::array<int, 16> groupOfMask;
                 groupOfMask.fill(-1);
                 groupOfMask[0] = 0;
-                grouped[0].reserve(triangles.size());
-                groupedEdges[0].reserve(triangles.size());
-                for (const Triangle& t : triangles) {
+                grouped[0].reserve(cellRows * cellColumns * 2);
+                const auto add = [&](const Triangle& t) {
+                    EdgedTriangle edged{t, {}};
                     unsigned mask = 0;
-                    Edges edges{};
                     for (std::size_t k = 0; k < 3; ++k) {
-                        edges[k] = EdgeOf(t[k], r0, r1, c0, c1);
-                        if (edges[k] >= 0) mask |= 1u << edges[k];
+                        edged.Edges[k] = EdgeOf(t[k], r0, r1, c0, c1);
+                        if (edged.Edges[k] >= 0) mask |= 1u << edged.Edges[k];
                     }
                     if (groupOfMask[mask] < 0) {
                         groupOfMask[mask] = static_cast<int>(masks.size());
                         masks.push_back(mask);
                         grouped.emplace_back();
-                        groupedEdges.emplace_back();
                     }
-                    const auto g = static_cast<std::size_t>(groupOfMask[mask]);
-                    grouped[g].push_back(t);
-                    groupedEdges[g].push_back(edges);
-                }
+                    grouped[static_cast<std::size_t>(groupOfMask[mask])].push_back(edged);
+                };
+                for (std::size_t i = 0; i < cellRows; ++i)
+                    for (std::size_t j = 0; j < cellColumns; ++j) {
+                        const Sample tl{R[i], C[j]}, tr{R[i], C[j + 1]}, bl{R[i + 1], C[j]}, br{R[i + 1], C[j + 1]};
+                        add({tl, tr, bl});
+                        add({bl, tr, br});
+                    }
                 // Variants: each touched edge at each level from this one to the last.
                 const std::uint32_t span = levels - level;
                 std::vector<std::vector<std::vector<unsigned>>> variants(masks.size());
@@ -384,11 +381,11 @@ TerrainLod BuildTerrainLod(const std::vector<float>& heights, std::uint32_t rows
                         }
                         std::vector<unsigned> indices;
                         indices.reserve(grouped[g].size() * 3);
-                        for (std::size_t n = 0; n < grouped[g].size(); ++n) {
-                            Triangle t = grouped[g][n];
+                        for (const EdgedTriangle& edged : grouped[g]) {
+                            Triangle t = edged.Corners;
                             for (std::size_t k = 0; k < 3; ++k) {
                                 Sample& s = t[k];
-                                const int edge = groupedEdges[g][n][k];
+                                const int edge = edged.Edges[k];
                                 if (edge < 0) continue;
                                 const std::uint32_t es = edgeStep[static_cast<unsigned>(edge)];
                                 if (edge == TerrainEdgeTop || edge == TerrainEdgeBottom)
