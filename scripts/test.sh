@@ -26,7 +26,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+# -noreset: by default the server closes and reopens the display whenever its
+# last client leaves, and a test binary connecting in that moment is refused.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '
   set -e
   ctest --test-dir build --output-on-failure -j2 --timeout 900
   ctest --test-dir build-sanitize --output-on-failure -j2 --timeout 900

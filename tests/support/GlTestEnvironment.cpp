@@ -5,11 +5,13 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/App.h"
@@ -27,10 +29,27 @@ void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLs
     if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH) Errors.emplace_back(message);
 }
 
+void OnGlfwError(int, const char* description) {
+    std::fprintf(stderr, "GL test environment: GLFW: %s\n", description ? description : "(no description)");
+}
+
+// An X server started without -noreset closes and reopens its display when
+// its last client leaves; a test binary that connects in that moment is
+// refused. The suite's own server runs with -noreset; a few short retries
+// cover servers started by hand.
+bool InitWindowLibrary() {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (glfwInit()) return true;
+    }
+    return false;
+}
+
 class GlEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (!glfwInit()) Fail("glfwInit failed (is DISPLAY set?)");
+        glfwSetErrorCallback(OnGlfwError);
+        if (!InitWindowLibrary()) Fail("glfwInit failed (is DISPLAY set?)");
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);

@@ -53,8 +53,10 @@ public:
         if (pipe(ready) != 0) return;
         // Made before fork: the child only execs.
         const std::string fd = std::to_string(ready[1]);
-        const char* args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              "1920x1080x24", "-nolisten",  "tcp",      nullptr};
+        // -noreset: the display stays up between one program's exit and the
+        // next one's start instead of being closed and reopened.
+        const char* args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                              "1920x1080x24", "-nolisten",  "tcp",      "-noreset", nullptr};
         Pid = fork();
         if (Pid == 0) {
             close(ready[0]);
