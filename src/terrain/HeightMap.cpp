@@ -90,7 +90,7 @@ void SMHeightMap::BuildMesh(const HeightMapInfo& info) {
 void SMHeightMap::Draw() {
     // A grid one sample wide has no cells: there are no triangles to draw.
     if (!Indexed) return;
-    if (!CullMatrix) {
+    if (!Culling) {
         StaticMesh::Draw();
         return;
     }
@@ -98,14 +98,14 @@ void SMHeightMap::Draw() {
     // were shaded: leave them out. The rest go in batches of whole chunks
     // (bounded queued work, see DrawQueueLimit), one call per batch, each
     // chunk at the level the target's pixels can show.
-    const std::vector<unsigned> order = VisibleChunksNearestFirst(Chunks, *CullMatrix);
+    const std::vector<unsigned> order = VisibleChunksNearestFirst(Chunks, Culling->ClipFromGrid);
     LastDraw = {};
     if (order.empty() || !LodIndices) return;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    LastDraw.Levels =
-        TerrainLevelsFor(Lod, Chunks, *CullMatrix,
-                         glm::vec2(static_cast<float>(viewport[2]), static_cast<float>(viewport[3])), MaxPixelError);
+    LastDraw.Levels = TerrainLevelsFor(Lod, Chunks, Culling->ClipFromGrid,
+                                       glm::vec2(static_cast<float>(viewport[2]), static_cast<float>(viewport[3])),
+                                       Culling->MaxPixelError);
     LastDraw.Drawn = order;
     Bind();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, LodIndices);
@@ -179,12 +179,9 @@ bool HeightMap::Load(const HeightMapInfo& info) {
 template <typename Pass>
 void HeightMap::CulledTo(const glm::mat4& clipFromLocal, Pass pass) {
     auto* grid = dynamic_cast<SMHeightMap*>(ObjectMesh.get());
-    if (grid) {
-        grid->CullMatrix = clipFromLocal;
-        grid->MaxPixelError = MaxPixelError;
-    }
+    if (grid) grid->Culling = SMHeightMap::CullView{clipFromLocal, MaxPixelError};
     pass();
-    if (grid) grid->CullMatrix.reset();
+    if (grid) grid->Culling.reset();
 }
 
 void HeightMap::Render() {

@@ -33,17 +33,22 @@ public:
     // Builds vertices, normals and indices from Heights and uploads them.
     void BuildMesh(const HeightMapInfo& info);
     // Draws nothing for a grid one sample wide (no cells, no triangles).
-    // With a CullMatrix, only the chunks inside its clip volume are drawn,
+    // With a Culling view, only the chunks inside its clip volume are drawn,
     // nearest first, in calls of up to TerrainBatchTriangles triangles, each
     // at the coarsest level whose height error moves no point by more than
-    // MaxPixelError pixels of the bound target (the viewport's size).
+    // its MaxPixelError pixels of the bound target (the viewport's size).
     void Draw() override;
+
+    // The view the next draws are culled and levelled for.
+    struct CullView {
+        glm::mat4 ClipFromGrid;
+        float MaxPixelError;
+    };
 
     std::vector<float> Heights;
     std::vector<TerrainChunk> Chunks;
-    std::optional<glm::mat4> CullMatrix;  // clip from grid space for the next draws; none: draw all
+    std::optional<CullView> Culling;  // none: draw the whole grid at full detail
     TerrainLod Lod;
-    float MaxPixelError = 1.0f;
 
     // What the last culled Draw drew: the level of each chunk, and the
     // triangles drawn against those the same chunks hold at full detail.
@@ -84,8 +89,8 @@ public:
 
     // The grid description of the last successful Load.
     HeightMapInfo Grid;
-    // The level-of-detail bound every pass of this terrain draws with
-    // (SMHeightMap::MaxPixelError); it outlives the grid a Load replaces.
+    // The level-of-detail bound, in pixels, every culled pass of this terrain
+    // draws with (see SMHeightMap::Draw); it outlives the grid a Load replaces.
     float MaxPixelError = 1.0f;
 
 private:
