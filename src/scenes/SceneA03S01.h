@@ -20,6 +20,7 @@ class SceneA03S01 : public Scene {
 public:
     void Init() override;
     void Update() override;
+    void PrepareFirstFrame() override;
     void Render() override;
 
     // Orthographic light projection enclosing the gun and the whole terrain
@@ -83,8 +84,11 @@ public:
 
 protected:
     void Settings(SceneSettings& settings) override;
+    void Guide(SceneGuide& guide) const override;
 
 private:
+    // Sun direction and light-space matrix from the light settings.
+    void AimSun();
     // The light manager's direction when the scene was built: the designed one.
     glm::vec3 DesignedLightDirection{0.0f};
 };
