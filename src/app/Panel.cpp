@@ -416,17 +416,13 @@ void SettingsPanel::GuideSection(const PanelView& view) {
     }
     if (view.Code.empty()) return;
     Heading("Where the code is");
-    if (ImGui::BeginTable("code", 2, ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_RowBg)) {
-        ImGui::TableSetupColumn("File", ImGuiTableColumnFlags_WidthStretch, 0.8f);
-        ImGui::TableSetupColumn("Role", ImGuiTableColumnFlags_WidthStretch, 1.2f);
-        for (const SourceNote& note : view.Code) {
-            ImGui::TableNextRow();
-            ImGui::TableNextColumn();
-            ImGui::TextUnformatted(note.Path.c_str());
-            ImGui::TableNextColumn();
-            ImGui::TextWrapped("%s", note.Role.c_str());
-        }
-        ImGui::EndTable();
+    for (const SourceNote& note : view.Code) {
+        ImGui::TextUnformatted(note.Path.c_str());
+        ImGui::Indent();
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+        ImGui::TextWrapped("%s", note.Role.c_str());
+        ImGui::PopStyleColor();
+        ImGui::Unindent();
     }
 }
 

@@ -57,6 +57,12 @@ std::string ShaderRole(const std::string& source) {
     // The first sentence: up to a full stop followed by a space, or the end.
     const auto stop = comment.find(". ");
     if (stop != std::string::npos) comment = comment.substr(0, stop + 1);
+    // One line's worth: a long sentence ends at its first clause.
+    constexpr size_t LongSentence = 110;
+    if (comment.size() > LongSentence) {
+        const auto clause = comment.find_first_of(":;");
+        if (clause != std::string::npos) comment = comment.substr(0, clause) + ".";
+    }
     return comment;
 }
 

@@ -81,5 +81,5 @@ void SceneA01S02::Guide(SceneGuide& guide) const {
     guide.Try("Turn on Wireframe (or press X) and raise Terrain detail to 16 px: distant chunks are drawn from "
               "fewer samples, and the \"objects\" time drops.");
     guide.View("Over the terrain", {0.0f, 420.0f, 480.0f}, {0.0f, -60.0f, 0.0f});
-    guide.View("Along the valley", {-230.0f, 120.0f, 260.0f}, {60.0f, -40.0f, -60.0f});
+    guide.View("Low over the ridges", {-300.0f, 260.0f, 330.0f}, {40.0f, 20.0f, -40.0f});
 }

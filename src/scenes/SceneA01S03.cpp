@@ -1,6 +1,7 @@
 #include "scenes/SceneA01S03.h"
 
 #include <ctime>
+#include <optional>
 
 #include "core/Random.h"
 #include "gpu/Shader.h"
@@ -118,6 +119,8 @@ void SceneA01S03::Guide(SceneGuide& guide) const {
     guide.Try("Raise Frequency: the hills get smaller and closer together, on the image and on the terrain.");
     guide.Try("Press Generate (or change Seed offset): new files are written and both views change at once.");
     guide.Try("Hold Q to fly down the 500 units to the terrain from the start view.");
-    guide.View("Above the terrain", {0.0f, -150.0f, 420.0f}, {0.0f, -520.0f, 0.0f});
-    guide.View("The noise image", {0.0f, 0.0f, 90.0f}, {0.0f, 0.0f, 0.0f});
+    // The ground's height under the centre changes with every map.
+    const std::optional<float> centre = Terrain ? Terrain->SurfaceHeight(0.0f, 0.0f) : std::nullopt;
+    const float ground = centre.value_or(-400.0f);
+    guide.View("Above the terrain", {0.0f, ground + 330.0f, 400.0f}, {0.0f, ground, 0.0f});
 }

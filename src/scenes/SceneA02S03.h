@@ -41,9 +41,9 @@ public:
     std::shared_ptr<Shader> TerrainShader;
     std::vector<std::shared_ptr<Shader>> Effects;  // plain, invert, greyscale, rain, scan lines, aberration
     int EffectIndex = -1;
-    // The effect the scene starts with (the second, Invert: Init steps once
-    // from before the first); under the title no effect line is drawn for it.
-    static constexpr int StartEffect = 1;
+    // The effect the scene starts with (the first, the plain copy: Init steps
+    // once from before it); under the title no effect line is drawn for it.
+    static constexpr int StartEffect = 0;
     // Names the effect under the title while it is not the start effect.
     std::shared_ptr<TextLabel> EffectLabel;
     std::shared_ptr<Skybox> Sky;

@@ -231,6 +231,31 @@ void SceneA03S01::Guide(SceneGuide& guide) const {
               "stretches.");
     guide.Try("Turn Shadows off: the ground under the gun is lit like the rest, and it is hard to tell how high "
               "the gun floats.");
-    guide.View("Gun's shadow", {-90.0f, 30.0f, 130.0f}, {-40.0f, -90.0f, 40.0f});
-    guide.View("Over the terrain", {-420.0f, 260.0f, 320.0f}, {-80.0f, -120.0f, 0.0f});
+    // The shadow lies where the sun's ray through the gun meets the ground,
+    // which depends on the height map the scene was entered with.
+    if (const std::optional<glm::vec3> shadow = GunShadowPoint()) {
+        const glm::vec3 gun = Gun->Transform->Position;
+        guide.View("Gun's shadow", ClearOfTerrain(*shadow + glm::vec3(-30.0f, 110.0f, 110.0f)), *shadow);
+        const glm::vec3 between = 0.5f * (gun + *shadow);
+        guide.View("Gun and its shadow", ClearOfTerrain(between + glm::vec3(-40.0f, 30.0f, 330.0f)), between);
+    }
+    guide.View("Over the terrain", {-420.0f, 420.0f, 420.0f}, {-80.0f, -150.0f, 0.0f});
+}
+
+std::optional<glm::vec3> SceneA03S01::GunShadowPoint() const {
+    if (!Terrain || !Gun) return std::nullopt;
+    const glm::vec3 step = glm::normalize(Lights->DirLight.Direction);
+    glm::vec3 point = Gun->Transform->Position;
+    // One unit at a time: the terrain's samples are one unit apart.
+    for (int i = 0; i < 3000; ++i, point += step) {
+        const std::optional<float> ground = Terrain->SurfaceHeight(point.x, point.z);
+        if (ground && point.y <= *ground) return glm::vec3(point.x, *ground, point.z);
+    }
+    return std::nullopt;
+}
+
+glm::vec3 SceneA03S01::ClearOfTerrain(glm::vec3 eye) const {
+    const std::optional<float> ground = Terrain->SurfaceHeight(eye.x, eye.z);
+    if (ground && eye.y < *ground + 4.0f * CameraTerrainClearance) eye.y = *ground + 4.0f * CameraTerrainClearance;
+    return eye;
 }

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 #include <string>
+#include <optional>
 
 #include "app/Scene.h"
 
@@ -89,6 +90,11 @@ protected:
 private:
     // Sun direction and light-space matrix from the light settings.
     void AimSun();
+    // Where the sun's ray through the gun's centre meets the terrain; none
+    // without terrain or when the ray leaves it first.
+    std::optional<glm::vec3> GunShadowPoint() const;
+    // `eye`, raised where needed to stand well clear of the terrain under it.
+    glm::vec3 ClearOfTerrain(glm::vec3 eye) const;
     // The light manager's direction when the scene was built: the designed one.
     glm::vec3 DesignedLightDirection{0.0f};
 };

@@ -91,6 +91,6 @@ void SceneA03S02::Guide(SceneGuide& guide) const {
     guide.Try("Raise Emission rate to 4x: the fire thickens, and the \"update\" time in Passes grows with the "
               "number of particles.");
     guide.Try("Press X for wireframe: every sprite shows as the two triangles the geometry shader made.");
-    guide.View("Beside the fire", {25.0f, 8.0f, 45.0f}, {5.0f, 8.0f, 0.0f});
+    guide.View("Beside the fire", {2.0f, 2.0f, 9.0f}, {0.0f, 1.5f, 0.0f});
     guide.View("Under the snow", {50.0f, -20.0f, 60.0f}, {50.0f, 10.0f, 0.0f});
 }

@@ -93,6 +93,6 @@ void SceneA03S03::Guide(SceneGuide& guide) const {
     guide.Try("Turn Compute splatting on and compare the \"particle draw\" time with the points it replaces.");
     guide.Try("Turn Pause on: the simulation pass disappears from the frame (its row reads \"-\") and the cloud "
               "holds still.");
-    guide.View("Near the fountain", {0.0f, 12.0f, 40.0f}, {0.0f, 8.0f, 0.0f});
-    guide.View("Under the cloud", {30.0f, -5.0f, 30.0f}, {0.0f, 25.0f, 0.0f});
+    guide.View("Near the fountain", {0.0f, 4.0f, 55.0f}, {0.0f, 6.0f, 0.0f});
+    guide.View("Beside the fountain", {45.0f, 10.0f, 30.0f}, {0.0f, 8.0f, 0.0f});
 }
