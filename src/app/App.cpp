@@ -247,18 +247,6 @@ void ReloadShaders() {
     Panel.SetReloadLog(std::move(log), !result.Failures.empty());
 }
 
-// The scene or viewpoint a click in the panel asked for, between frames.
-void ActOnPanelRequests() {
-    const PanelRequests requests = Panel.TakeRequests();
-    if (requests.Viewpoint == PanelRequests::StartViewRequest) {
-        CurrentScene->GoToStartView();
-    } else if (requests.Viewpoint >= 0) {
-        const auto& viewpoints = CurrentScene->GuideText().Viewpoints;
-        if (static_cast<size_t>(requests.Viewpoint) < viewpoints.size())
-            CurrentScene->GoTo(viewpoints[static_cast<size_t>(requests.Viewpoint)]);
-    }
-    if (requests.Scene >= 0) ChangeScene(requests.Scene);
-}
 
 void TakeScreenshot() {
     ScreenshotRequested = false;
@@ -269,6 +257,17 @@ void TakeScreenshot() {
 }
 
 }  // namespace
+
+void ActOnPanelRequests(const PanelRequests& requests) {
+    if (requests.Viewpoint == PanelRequests::StartViewRequest) {
+        CurrentScene->GoToStartView();
+    } else if (requests.Viewpoint >= 0) {
+        const auto& viewpoints = CurrentScene->GuideText().Viewpoints;
+        if (static_cast<size_t>(requests.Viewpoint) < viewpoints.size())
+            CurrentScene->GoTo(viewpoints[static_cast<size_t>(requests.Viewpoint)]);
+    }
+    if (requests.Scene >= 0) ChangeScene(requests.Scene);
+}
 
 void DrawPanelIfShown() {
     if (!Panel.IsShown()) return;
@@ -303,7 +302,7 @@ void RunFrameLoop(void (*pollEvents)()) {
         if (ReloadRequested) ReloadShaders();
         DrawCallCount = 0;
         const int shownScene = CurrentSceneId;
-        ActOnPanelRequests();
+        ActOnPanelRequests(Panel.TakeRequests());
         BeginTimedFrame();
         RunFrame();
         DrawPanelIfShown();

@@ -111,7 +111,10 @@ void SettingsPanel::DrawSettings(SceneSettings& settings) {
         SceneSettings::Value& editing = Editing[control.Label];
         const bool dragging = control.Rebuilds && Dragged == control.Label;
         if (!dragging) editing = control.Current();
+        const ImVec2 row = ImGui::GetCursorScreenPos();
         DrawControl(control, editing);
+        Items["setting:" + control.Label] = {row.x, row.y, ImGui::GetItemRectMax().x - row.x,
+                                             ImGui::GetItemRectMax().y - row.y};
         if (control.Rebuilds) {
             if (ImGui::IsItemActive())
                 Dragged = control.Label;
@@ -272,6 +275,7 @@ void SettingsPanel::BuildWindow(const PanelView& view, const std::vector<PassTim
     ImGui::SetNextWindowSizeConstraints(ImVec2(PanelWidth, 0.0f),
                                         ImVec2(PanelWidth, std::max(100.0f, ImGui::GetIO().DisplaySize.y - 20.0f)));
     ImGui::Begin("renderdemo", nullptr, ImGuiWindowFlags_NoCollapse);
+    Items.clear();
     ImGui::TextWrapped(
         "F1 hides the panel. C frees the pointer to click it (C again turns the camera). "
         "F5 reloads the scene's shaders.");
@@ -288,6 +292,7 @@ void SettingsPanel::BuildWindow(const PanelView& view, const std::vector<PassTim
     const ImVec2 position = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
     Drawn = {position.x, position.y, size.x, size.y};
+    Scrolled = ImGui::GetScrollY();
     ImGui::End();
 }
 
@@ -389,6 +394,8 @@ void SettingsPanel::GuideSection(const PanelView& view) {
             char label[96];
             std::snprintf(label, sizeof label, "%c  %s", static_cast<char>(row.Key), row.Technique);
             if (ImGui::Selectable(label, row.Id == view.SceneId) && row.Id != view.SceneId) Requests.Scene = row.Id;
+            const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+            Items["scene:" + std::to_string(row.Id)] = {low.x, low.y, high.x - low.x, high.y - low.y};
             if (ImGui::IsItemHovered()) WrappedTooltip(row.Purpose);
         }
         ImGui::EndTable();

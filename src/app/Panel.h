@@ -116,6 +116,23 @@ public:
         float X = 0, Y = 0, Width = 0, Height = 0;
     };
     Rect LastRect() const { return Drawn; }
+    // Where an item was drawn in the latest frame (top-left origin): "setting:<label>"
+    // for a settings control's row, "scene:<id>" for a scene of the guide's list;
+    // null when it was not drawn.
+    const Rect* ItemRect(const std::string& key) const {
+        const auto found = Items.find(key);
+        return found == Items.end() ? nullptr : &found->second;
+    }
+    // How far the panel's contents are scrolled down, in pixels.
+    float ScrollY() const { return Scrolled; }
+    // Reads the pointer at (x, y) for the next `frames` frames, as it reads
+    // it after a press there: scripted input (tests, tours) places the
+    // pointer without moving the system's.
+    void HoldPointer(double x, double y, int frames) {
+        PressX = x;
+        PressY = y;
+        PinFrames = frames;
+    }
 
     // Shuts the panel library down (before the context goes); Draw sets it up again.
     void Release();
@@ -154,6 +171,8 @@ private:
     MemoryStatus Memory;
     double MemoryReadAt = -1.0;
     Rect Drawn;
+    std::map<std::string, Rect> Items;
+    float Scrolled = 0.0f;
     // Values of rebuilding controls while they are dragged (by label), and
     // the one being dragged.
     std::map<std::string, SceneSettings::Value> Editing;
