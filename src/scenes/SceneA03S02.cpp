@@ -86,8 +86,8 @@ void SceneA03S02::Guide(SceneGuide& guide) const {
         "opaque world, without writing depth, so they never hide one another.");
     guide.Try("Turn Pause on: both systems freeze, and you can fly round the still sprites (W/A/S/D) to see that "
               "each one keeps facing you.");
-    guide.Try("Set Gravity to 0: the fire rises in a straight column instead of an arc; set it to 5x and it "
-              "barely leaves the ground.");
+    guide.Try("Go to \"Beside the fire\" and set Gravity to 0: the fire no longer falls back into a wide head "
+              "but rises as a straight, taller column.");
     guide.Try("Raise Emission rate to 4x: the fire thickens, and the \"update\" time in Passes grows with the "
               "number of particles.");
     guide.Try("Press X for wireframe: every sprite shows as the two triangles the geometry shader made.");
