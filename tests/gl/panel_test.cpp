@@ -387,3 +387,21 @@ TEST(SettingsPanel, ASceneRequestedByTheListIsEntered) {
     EXPECT_EQ(CurrentSceneId, 0);
     ResetSceneGlobals();
 }
+
+// A failed reload's report stands first, above the settings, until a reload succeeds.
+TEST(SettingsPanel, AFailedReloadStandsAtTheTopUntilAReloadSucceeds) {
+    LongView view;
+    SettingsPanel panel;
+    panel.Toggle(MainWindow);
+    panel.Draw(MainWindow, view.View, {}, "clock");
+    const float settingsAlone = panel.ItemRect("setting:First setting")->Y;
+    panel.SetReloadLog({"F5: 3 shader programs rebuilt, 1 kept as they were", "shaders/Terrain.fs:12: error"}, true);
+    panel.Draw(MainWindow, view.View, {}, "clock");
+    EXPECT_TRUE(panel.ShowsReloadError());
+    EXPECT_GT(panel.ItemRect("setting:First setting")->Y, settingsAlone + 20.0f) << "the report stands above the settings";
+    panel.SetReloadLog({"F5: 4 shader programs rebuilt, 0 kept as they were"}, false);
+    panel.Draw(MainWindow, view.View, {}, "clock");
+    EXPECT_FALSE(panel.ShowsReloadError());
+    EXPECT_EQ(panel.ItemRect("setting:First setting")->Y, settingsAlone) << "a successful reload reports at the end";
+    panel.Release();
+}
