@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "Workspace.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -199,7 +200,11 @@ TEST_F(ProgramInterrupts, EscapeDuringABenchmarkLeavesTheUnfinishedSceneOutAndSa
 }
 
 TEST_F(ProgramInterrupts, F12OnAFullDiskReportsTheReasonAndLeavesNoFile) {
-    Program program(Folder, {"--scene", "6", "--resources", RepositoryRoot().string()}, 1000);
+    // A resource root of the test's own: the program changes into it, so
+    // its screenshots/ is where a cut picture would be left.
+    const IsolatedWorkspace root("f12-full-disk");
+    const fs::path screenshots = root.Root / "screenshots";
+    Program program(Folder, {"--scene", "6", "--resources", root.Root.string()}, 1000);
     const std::string window = program.Window(Limit);
     ASSERT_FALSE(window.empty()) << program.Output();
     std::string output;
@@ -212,7 +217,8 @@ TEST_F(ProgramInterrupts, F12OnAFullDiskReportsTheReasonAndLeavesNoFile) {
     EXPECT_NE(output.find("Screenshot failed: could not write "), std::string::npos) << output;
     EXPECT_NE(output.find(": File too large"), std::string::npos) << output;
     EXPECT_EQ(output.find("Screenshot saved"), std::string::npos) << output;
-    EXPECT_TRUE(FilesIn(Folder / "screenshots").empty()) << "a cut or empty picture was left";
+    EXPECT_TRUE(fs::is_directory(screenshots)) << "the program saves its pictures elsewhere";
+    EXPECT_TRUE(FilesIn(screenshots).empty()) << "a cut or empty picture was left";
     Shell("xdotool key --window " + window + " Escape 2>/dev/null");
     EXPECT_EQ(program.Wait(Limit), 0) << program.Output();
 }
