@@ -170,14 +170,56 @@ TEST_F(ProgramInterrupts, BenchmarkCsvOnAFullDiskKeepsThePreviousCsvAndSaysWhy) 
     EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"bench.csv"}) << "a temporary file was left";
 }
 
-TEST_F(ProgramInterrupts, ACsvPathThatCannotBeWrittenIsReportedBeforeAnySceneIsTimed) {
-    const fs::path csv = Folder / "no-such-folder" / "bench.csv";
+// A CSV path the run cannot write: the reason, before any scene is timed,
+// and whatever stands at the path left as it was.
+struct UnwritableCsv {
+    const char* Name;
+    const char* Path;  // within the test's folder
+    void (*Make)(const fs::path& csv);
+    const char* Reason;
+};
+
+class UnwritableCsvPath : public ProgramInterrupts, public ::testing::WithParamInterface<UnwritableCsv> {};
+
+TEST_P(UnwritableCsvPath, IsReportedBeforeAnySceneIsTimed) {
+    const fs::path csv = Folder / GetParam().Path;
+    GetParam().Make(csv);
+    const std::vector<std::string> before = FilesIn(Folder);
     Program program(RepositoryRoot(), {"--benchmark", "--frames", "2", "--scenes", "6,7", "--csv", csv.string()});
     EXPECT_EQ(program.Wait(Limit), 1) << program.Output();
     const std::string output = program.Output();
-    EXPECT_NE(output.find("Benchmark: cannot write " + csv.string() + ": No such file or directory"), std::string::npos)
+    EXPECT_NE(output.find("Benchmark: cannot write " + csv.string() + ": " + GetParam().Reason), std::string::npos)
         << output;
     EXPECT_EQ(output.find("  scene 6"), std::string::npos) << "a scene was timed first\n" << output;
+    EXPECT_EQ(FilesIn(Folder), before);
+}
+
+const UnwritableCsv UnwritableCsvs[] = {
+    {"NoSuchFolder", "no-such-folder/bench.csv", [](const fs::path&) {}, "No such file or directory"},
+    {"AFolder", "bench.csv",
+     [](const fs::path& csv) {
+         fs::create_directory(csv);
+         std::ofstream(csv / "inside.txt") << "kept\n";
+     },
+     "Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Csv, UnwritableCsvPath, ::testing::ValuesIn(UnwritableCsvs),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// An existing CSV, read-only too, is replaced whole, as any file in a
+// folder the run may write: renamed over, never written into.
+TEST_F(ProgramInterrupts, ASuccessfulRunReplacesAnExistingCsvWhole) {
+    const fs::path csv = Folder / "bench.csv";
+    std::ofstream(csv) << std::string(100000, 'x') << "\n";
+    fs::permissions(csv, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Program program(RepositoryRoot(), {"--benchmark", "--frames", "2", "--scenes", "6", "--csv", csv.string()});
+    EXPECT_EQ(program.Wait(Limit), 0) << program.Output();
+    const std::string written = ReadFile(csv);
+    EXPECT_EQ(written.rfind("scene,title,", 0), 0u) << written.substr(0, 200);
+    EXPECT_NE(written.find("\n6,"), std::string::npos) << written.substr(0, 400);
+    EXPECT_EQ(written.find('x' + std::string("xxxxxxxx")), std::string::npos) << "the previous contents are left";
+    EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"bench.csv"}) << "a temporary file was left";
 }
 
 TEST_F(ProgramInterrupts, EscapeDuringABenchmarkLeavesTheUnfinishedSceneOutAndSaysSo) {
