@@ -86,6 +86,10 @@ public:
 
     bool Running() const { return Pid > 0; }
 
+    void Signal(int number) const {
+        if (Pid > 0) ::kill(Pid, number);
+    }
+
     std::string Output() {
         const std::lock_guard<std::mutex> lock(Mutex);
         return Text;
@@ -264,6 +268,53 @@ TEST_F(ProgramInterrupts, F12OnAFullDiskReportsTheReasonAndLeavesNoFile) {
     Shell("xdotool key --window " + window + " Escape 2>/dev/null");
     EXPECT_EQ(program.Wait(Limit), 0) << program.Output();
 }
+
+// SIGINT or SIGTERM while the program draws its frames or times a benchmark:
+// it ends as the signal ends a program, leaving no file behind, temporary
+// or cut (the benchmark's CSV is written only at its end).
+struct Interruption {
+    const char* Name;
+    int Number;
+    bool Benchmark;
+};
+
+class SignalDuringTheRun : public ProgramInterrupts, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(SignalDuringTheRun, EndsAsTheSignalDoesAndLeavesNoFile) {
+    const IsolatedWorkspace root("signal-during-the-run");
+    const std::vector<std::string> args =
+        GetParam().Benchmark ? std::vector<std::string>{"--benchmark",
+                                                        "--frames",
+                                                        "100000",
+                                                        "--scenes",
+                                                        "6",
+                                                        "--csv",
+                                                        (Folder / "bench.csv").string(),
+                                                        "--resources",
+                                                        root.Root.string()}
+                             : std::vector<std::string>{"--scene", "6", "--resources", root.Root.string()};
+    Program program(Folder, args);
+    ASSERT_FALSE(program.Window(Limit).empty()) << program.Output();
+    if (GetParam().Benchmark) {
+        ASSERT_TRUE(program.WaitFor("Benchmark: ", Limit)) << program.Output();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // frames of scene 6 drawn
+    program.Signal(GetParam().Number);
+    EXPECT_EQ(program.Wait(Limit), 128 + GetParam().Number) << program.Output();
+    EXPECT_TRUE(FilesIn(Folder).empty()) << "a file was left in the working folder";
+    EXPECT_FALSE(fs::exists(root.Root / "screenshots"));
+    EXPECT_FALSE(fs::exists(root.Root / "benchmark.csv"));
+}
+
+const Interruption Interruptions[] = {
+    {"SigintInTheFrameLoop", SIGINT, false},
+    {"SigtermInTheFrameLoop", SIGTERM, false},
+    {"SigintDuringABenchmark", SIGINT, true},
+    {"SigtermDuringABenchmark", SIGTERM, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheRun, ::testing::ValuesIn(Interruptions),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(ClosedPipe, OutputToAClosedPipeIsLostWithoutEndingTheProgram) {
     // As `renderdemo --help | head -0`: the reader is gone before the first line.
