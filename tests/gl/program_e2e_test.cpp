@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -144,6 +145,25 @@ TEST(Program, FromAnotherFolderRunsAndF12SavesTheFrameAsPng) {
     for (int i = 0; i < width * height * 3; i += 97) sum += pixels[i];
     stbi_image_free(pixels);
     EXPECT_GT(sum, 1000) << "the saved frame is not black";
+}
+
+// F5 in the running program rebuilds every shader program from its files
+// and says how many; the files unchanged, none is kept back.
+TEST(Program, F5RebuildsTheShaderPrograms) {
+    const OwnResourceRoot root;
+    Child child("--scene 6", root.Folder.Path());
+    ASSERT_TRUE(child.Ready()) << "window not found";
+    std::string out;
+    // Pressed again until answered: a press while the scene is still being built can be lost.
+    for (int attempt = 0; attempt < 12 && out.find("F5: ") == std::string::npos; ++attempt) {
+        child.Key("F5");
+        out = child.WaitForOutput("F5: ", 5);
+    }
+    child.Key("Escape");
+    EXPECT_EQ(child.WaitForExit(), 0);
+    out = child.Output();
+    EXPECT_TRUE(std::regex_search(out, std::regex("F5: [1-9][0-9]* shader programs rebuilt, 0 kept as they were\n")))
+        << out;
 }
 
 // In the slowest scene (a frame takes seconds on a software renderer) F12
