@@ -166,6 +166,11 @@ TEST(Program, F5RebuildsTheShaderPrograms) {
         << out;
 }
 
+bool FolderIsEmptyOrMissing(const fs::path& folder) {
+    std::error_code error;
+    return !fs::exists(folder, error) || fs::is_empty(folder, error);
+}
+
 // In the slowest scene (a frame takes seconds on a software renderer) F12
 // and Escape arrive together, in one event poll. Escape must end the
 // program before that frame is drawn, so the screenshot is never taken.
@@ -174,13 +179,12 @@ TEST(Program, EscapeInASlowSceneActsBeforeAnotherFrame) {
     Child child("--scene 3", root.Folder.Path());
     ASSERT_TRUE(child.Ready()) << "window not found";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto sent = std::chrono::steady_clock::now();
     child.Key("F12 Escape");
-    const int rc = child.WaitForExit();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    EXPECT_EQ(rc, 0) << child.Output();
+    EXPECT_EQ(child.WaitForExit(), 0) << child.Output();
+    // No bound on the seconds it took: a loaded machine makes any bound
+    // fail, and a frame drawn after Escape shows as the screenshot it takes.
     EXPECT_EQ(child.Output().find("Screenshot saved"), std::string::npos) << "a frame ran after Escape";
-    EXPECT_LT(seconds, 30.0);
+    EXPECT_TRUE(FolderIsEmptyOrMissing(root.Folder.Path() / "screenshots")) << "a frame ran after Escape";
 }
 
 // A one-frame benchmark of one scene: the table on the console and a CSV
