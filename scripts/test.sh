@@ -25,6 +25,9 @@ export MESA_SHADER_CACHE_DISABLE=true
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Left set in a shell, these would make the reference-picture test rewrite
+# the references instead of checking them, or save every frame it takes.
+unset RENDERDEMO_UPDATE_REFERENCES RENDERDEMO_SAVE_FRAMES
 
 # -noreset: by default the server closes and reopens the display whenever its
 # last client leaves, and a test binary connecting in that moment is refused.

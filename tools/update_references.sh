@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Rewrites the reference images (tests/data/reference/scene<N>.png) that the
-# scene picture test compares each scene's start view with, from this build's
-# pictures. Run it only when a change is meant to alter what a scene shows,
+# Rewrites the reference images (tests/data/reference/scene<N>.png, and
+# scene<N>-<view>.png for the other views that have one) that the scene
+# picture test compares each scene's start view with, from this build's
+# pictures. A scene whose promise row fails is not written. Run it only when a change is meant to alter what a scene shows,
 # look at the new images, and say in the commit why they changed.
 #
 #   tools/update_references.sh          every scene
@@ -13,12 +14,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 
-filter='AllScenes/SceneReference.*'
+filter='AllScenes/SceneReference.*:SceneViewReference.*'
 if (($#)); then
   filter=''
   for id in "$@"; do
     [[ $id =~ ^[0-9]+$ ]] || { echo "not a scene id: $id" >&2; exit 2; }
-    filter+="AllScenes/SceneReference.*/Scene${id}_*:"
+    filter+="AllScenes/SceneReference.*/Scene${id}_*:SceneViewReference.Scene${id}_*:"
   done
 fi
 

@@ -11,6 +11,8 @@
 #include "Workspace.h"
 #include "app/App.h"
 #include "app/Overlay.h"
+#include "app/Panel.h"
+#include "app/PanelInput.h"
 #include "app/Scene.h"
 #include "scenes/SceneA03S02.h"
 #include "scenes/SceneA03S03.h"
@@ -134,6 +136,32 @@ TEST_F(SceneSwitching, NewRendererRestoresCulling) {
     glGetIntegerv(GL_FRONT_FACE, &front);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_EQ(front, GL_CCW);
+}
+
+// Hiding the panel (F1) while its pointer is free gives the pointer back to
+// the scene, pinned and hidden as it was, and every key to the scene.
+TEST(PanelHidden, WithThePointerFreeGivesTheCursorAndTheKeysBack) {
+    glfwSetInputMode(MainWindow, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+    SettingsPanel panel;
+    panel.Toggle(MainWindow);
+    panel.TogglePointer(MainWindow);
+    ASSERT_TRUE(panel.InputState().PointerFree);
+    ASSERT_EQ(glfwGetInputMode(MainWindow, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+
+    panel.Toggle(MainWindow);
+    const PanelInputState& state = panel.InputState();
+    EXPECT_FALSE(state.Shown);
+    EXPECT_FALSE(state.PointerFree);
+    EXPECT_FALSE(state.WantsKeyboard);
+    EXPECT_EQ(glfwGetInputMode(MainWindow, GLFW_CURSOR), GLFW_CURSOR_HIDDEN);
+    EXPECT_TRUE(SceneKeysLive(state));
+    for (int key : {GLFW_KEY_W, GLFW_KEY_C, GLFW_KEY_1}) {
+        const InputRoute route = RouteKey(state, key);
+        EXPECT_TRUE(route.Scene && !route.Panel) << "key " << key;
+    }
+    const InputRoute cursor = RouteCursor(state);
+    EXPECT_TRUE(cursor.Scene && !cursor.Panel);
+    panel.Release();
 }
 
 TEST(FrameClock, UpdateMeasuresSecondsBetweenCalls) {

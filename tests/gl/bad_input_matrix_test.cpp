@@ -24,6 +24,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +155,16 @@ constexpr long SanitizerQuarantineMiB = 0;
 
 const std::string AnyJpg = R"(Resources/Textures/Generated/-?[0-9]+\.jpg)";
 
+// Every line an undamaged run of the scenes below prints (the "Undamaged"
+// row checks it): the software-renderer notice and the scene kit's notices
+// of uniforms a shader leaves out. A row that expects no message of its own
+// (a silent row) prints nothing else either: a new "OpenGL error" or
+// "failed" line fails it.
+const std::vector<std::string> UndamagedLines = {
+    R"(^Software renderer \(.*\): every pixel is shaded on the CPU, so frames will be slow, .*$)",
+    R"(^uniform '(CameraPos|Model)' not found in shader$)",
+};
+
 std::vector<BadInput> Cases() {
     const std::string compile = "Error compiling shader: Resources/Shaders/";
     const std::string link = "Error linking shader program: ";
@@ -166,6 +177,9 @@ std::vector<BadInput> Cases() {
     auto cube = [](const char* name) { return std::string("Resources/Textures/Cubemaps/MountainOutpost/") + name; };
     const std::string notRegular = ": not a regular file";
     return {
+        // Nothing damaged, in every scene a silent row below enters.
+        {"Undamaged", [](const fs::path&) {}, {0, 1, 2, 6, 7, 9}, {}},
+
         // Shaders: every stage kind, missing, empty, truncated, random, and link failures.
         // A missing file compiles as empty text, which the compiler rejects;
         // the failed vertex stage leaves the GL error line behind.
@@ -319,7 +333,10 @@ std::vector<BadInput> Cases() {
          {objReject},
          1},
         {"MtlMissing", Missing("Models/Flintlock/Gun.mtl"), {6}, {R"(TinyObjReader: .*Gun\.mtl)"}},
-        {"MtlRandom", Random("Models/Flintlock/Gun.mtl"), {6}, {}},
+        {"MtlRandom",
+         Random("Models/Flintlock/Gun.mtl"),
+         {6},
+         {R"(^TinyObjReader: material \[ 'GunMaterial' \] not found in \.mtl$)"}},
         {"MtlDiffuseImageMissing", Missing("Models/Flintlock/Gun_Diffuse.png"), {6}, {}},
 
         // The font.
@@ -616,6 +633,15 @@ TEST_P(BadInputMatrix, MessageKeepsRunningAndWritesOnlyGeneratedFiles) {
         if (first != std::string::npos) {
             EXPECT_EQ(output.find(text, first + 1), std::string::npos) << "more than once: " << text << "\n" << output;
         }
+    }
+    if (c.Expect.empty() && c.Absent.empty() && c.Once.empty()) {
+        std::istringstream lines(output);
+        std::string unexpected;
+        for (std::string line; std::getline(lines, line);)
+            if (std::none_of(UndamagedLines.begin(), UndamagedLines.end(),
+                             [&](const std::string& pattern) { return Matches(line, pattern); }))
+                unexpected += line + "\n";
+        EXPECT_TRUE(unexpected.empty()) << "lines an undamaged run does not print:\n" << unexpected;
     }
     for (const char* report : {"ERROR: AddressSanitizer", "runtime error", "ERROR: LeakSanitizer"})
         EXPECT_EQ(output.find(report), std::string::npos) << output;

@@ -211,11 +211,14 @@ protected:
 
 TEST_F(KeyTaps, EveryShortTapShowsOnScreen) {
     // Each step taps one key and expects the picture to change: digits switch
-    // scenes (slow ones included), Tab cycles scene 5's effects and scene 4's
-    // G-buffer views, X turns wireframe on and off. X is tapped in scene 7,
-    // whose picture holds still: the test bench's blending shapes change
-    // much of its picture by themselves.
-    const std::vector<std::string> taps = {"5", "Tab", "4", "Tab", "3", "2", "6", "8", "9", "0", "7", "x", "x", "1"};
+    // scenes (from the slowest ones: a tap must not be lost while a frame
+    // takes seconds), Tab cycles scene 5's effects and scene 4's G-buffer
+    // views, X turns wireframe on and off. X is tapped in scene 7, whose
+    // picture holds still: the test bench's blending shapes change much of
+    // its picture by themselves. Every digit's own scene switch is covered in
+    // the process (app_test, controller_test): here a few taps show the path
+    // through the X server.
+    const std::vector<std::string> taps = {"5", "Tab", "4", "Tab", "7", "x", "x"};
     bool wireframe = false;
     for (const std::string& key : taps) {
         const Envelope before = SettledScene(wireframe);

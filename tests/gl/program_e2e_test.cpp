@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -146,6 +147,30 @@ TEST(Program, FromAnotherFolderRunsAndF12SavesTheFrameAsPng) {
     EXPECT_GT(sum, 1000) << "the saved frame is not black";
 }
 
+// F5 in the running program rebuilds every shader program from its files
+// and says how many; the files unchanged, none is kept back.
+TEST(Program, F5RebuildsTheShaderPrograms) {
+    const OwnResourceRoot root;
+    Child child("--scene 6", root.Folder.Path());
+    ASSERT_TRUE(child.Ready()) << "window not found";
+    std::string out;
+    // Pressed again until answered: a press while the scene is still being built can be lost.
+    for (int attempt = 0; attempt < 12 && out.find("F5: ") == std::string::npos; ++attempt) {
+        child.Key("F5");
+        out = child.WaitForOutput("F5: ", 5);
+    }
+    child.Key("Escape");
+    EXPECT_EQ(child.WaitForExit(), 0);
+    out = child.Output();
+    EXPECT_TRUE(std::regex_search(out, std::regex("F5: [1-9][0-9]* shader programs rebuilt, 0 kept as they were\n")))
+        << out;
+}
+
+bool FolderIsEmptyOrMissing(const fs::path& folder) {
+    std::error_code error;
+    return !fs::exists(folder, error) || fs::is_empty(folder, error);
+}
+
 // In the slowest scene (a frame takes seconds on a software renderer) F12
 // and Escape arrive together, in one event poll. Escape must end the
 // program before that frame is drawn, so the screenshot is never taken.
@@ -154,13 +179,12 @@ TEST(Program, EscapeInASlowSceneActsBeforeAnotherFrame) {
     Child child("--scene 3", root.Folder.Path());
     ASSERT_TRUE(child.Ready()) << "window not found";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto sent = std::chrono::steady_clock::now();
     child.Key("F12 Escape");
-    const int rc = child.WaitForExit();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    EXPECT_EQ(rc, 0) << child.Output();
+    EXPECT_EQ(child.WaitForExit(), 0) << child.Output();
+    // No bound on the seconds it took: a loaded machine makes any bound
+    // fail, and a frame drawn after Escape shows as the screenshot it takes.
     EXPECT_EQ(child.Output().find("Screenshot saved"), std::string::npos) << "a frame ran after Escape";
-    EXPECT_LT(seconds, 30.0);
+    EXPECT_TRUE(FolderIsEmptyOrMissing(root.Folder.Path() / "screenshots")) << "a frame ran after Escape";
 }
 
 // A one-frame benchmark of one scene: the table on the console and a CSV

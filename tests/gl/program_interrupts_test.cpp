@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "Workspace.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -84,6 +85,10 @@ public:
     }
 
     bool Running() const { return Pid > 0; }
+
+    void Signal(int number) const {
+        if (Pid > 0) ::kill(Pid, number);
+    }
 
     std::string Output() {
         const std::lock_guard<std::mutex> lock(Mutex);
@@ -169,14 +174,56 @@ TEST_F(ProgramInterrupts, BenchmarkCsvOnAFullDiskKeepsThePreviousCsvAndSaysWhy) 
     EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"bench.csv"}) << "a temporary file was left";
 }
 
-TEST_F(ProgramInterrupts, ACsvPathThatCannotBeWrittenIsReportedBeforeAnySceneIsTimed) {
-    const fs::path csv = Folder / "no-such-folder" / "bench.csv";
+// A CSV path the run cannot write: the reason, before any scene is timed,
+// and whatever stands at the path left as it was.
+struct UnwritableCsv {
+    const char* Name;
+    const char* Path;  // within the test's folder
+    void (*Make)(const fs::path& csv);
+    const char* Reason;
+};
+
+class UnwritableCsvPath : public ProgramInterrupts, public ::testing::WithParamInterface<UnwritableCsv> {};
+
+TEST_P(UnwritableCsvPath, IsReportedBeforeAnySceneIsTimed) {
+    const fs::path csv = Folder / GetParam().Path;
+    GetParam().Make(csv);
+    const std::vector<std::string> before = FilesIn(Folder);
     Program program(RepositoryRoot(), {"--benchmark", "--frames", "2", "--scenes", "6,7", "--csv", csv.string()});
     EXPECT_EQ(program.Wait(Limit), 1) << program.Output();
     const std::string output = program.Output();
-    EXPECT_NE(output.find("Benchmark: cannot write " + csv.string() + ": No such file or directory"), std::string::npos)
+    EXPECT_NE(output.find("Benchmark: cannot write " + csv.string() + ": " + GetParam().Reason), std::string::npos)
         << output;
     EXPECT_EQ(output.find("  scene 6"), std::string::npos) << "a scene was timed first\n" << output;
+    EXPECT_EQ(FilesIn(Folder), before);
+}
+
+const UnwritableCsv UnwritableCsvs[] = {
+    {"NoSuchFolder", "no-such-folder/bench.csv", [](const fs::path&) {}, "No such file or directory"},
+    {"AFolder", "bench.csv",
+     [](const fs::path& csv) {
+         fs::create_directory(csv);
+         std::ofstream(csv / "inside.txt") << "kept\n";
+     },
+     "Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Csv, UnwritableCsvPath, ::testing::ValuesIn(UnwritableCsvs),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// An existing CSV, read-only too, is replaced whole, as any file in a
+// folder the run may write: renamed over, never written into.
+TEST_F(ProgramInterrupts, ASuccessfulRunReplacesAnExistingCsvWhole) {
+    const fs::path csv = Folder / "bench.csv";
+    std::ofstream(csv) << std::string(100000, 'x') << "\n";
+    fs::permissions(csv, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Program program(RepositoryRoot(), {"--benchmark", "--frames", "2", "--scenes", "6", "--csv", csv.string()});
+    EXPECT_EQ(program.Wait(Limit), 0) << program.Output();
+    const std::string written = ReadFile(csv);
+    EXPECT_EQ(written.rfind("scene,title,", 0), 0u) << written.substr(0, 200);
+    EXPECT_NE(written.find("\n6,"), std::string::npos) << written.substr(0, 400);
+    EXPECT_EQ(written.find('x' + std::string("xxxxxxxx")), std::string::npos) << "the previous contents are left";
+    EXPECT_EQ(FilesIn(Folder), std::vector<std::string>{"bench.csv"}) << "a temporary file was left";
 }
 
 TEST_F(ProgramInterrupts, EscapeDuringABenchmarkLeavesTheUnfinishedSceneOutAndSaysSo) {
@@ -199,7 +246,11 @@ TEST_F(ProgramInterrupts, EscapeDuringABenchmarkLeavesTheUnfinishedSceneOutAndSa
 }
 
 TEST_F(ProgramInterrupts, F12OnAFullDiskReportsTheReasonAndLeavesNoFile) {
-    Program program(Folder, {"--scene", "6", "--resources", RepositoryRoot().string()}, 1000);
+    // A resource root of the test's own: the program changes into it, so
+    // its screenshots/ is where a cut picture would be left.
+    const IsolatedWorkspace root("f12-full-disk");
+    const fs::path screenshots = root.Root / "screenshots";
+    Program program(Folder, {"--scene", "6", "--resources", root.Root.string()}, 1000);
     const std::string window = program.Window(Limit);
     ASSERT_FALSE(window.empty()) << program.Output();
     std::string output;
@@ -212,10 +263,58 @@ TEST_F(ProgramInterrupts, F12OnAFullDiskReportsTheReasonAndLeavesNoFile) {
     EXPECT_NE(output.find("Screenshot failed: could not write "), std::string::npos) << output;
     EXPECT_NE(output.find(": File too large"), std::string::npos) << output;
     EXPECT_EQ(output.find("Screenshot saved"), std::string::npos) << output;
-    EXPECT_TRUE(FilesIn(Folder / "screenshots").empty()) << "a cut or empty picture was left";
+    EXPECT_TRUE(fs::is_directory(screenshots)) << "the program saves its pictures elsewhere";
+    EXPECT_TRUE(FilesIn(screenshots).empty()) << "a cut or empty picture was left";
     Shell("xdotool key --window " + window + " Escape 2>/dev/null");
     EXPECT_EQ(program.Wait(Limit), 0) << program.Output();
 }
+
+// SIGINT or SIGTERM while the program draws its frames or times a benchmark:
+// it ends as the signal ends a program, leaving no file behind, temporary
+// or cut (the benchmark's CSV is written only at its end).
+struct Interruption {
+    const char* Name;
+    int Number;
+    bool Benchmark;
+};
+
+class SignalDuringTheRun : public ProgramInterrupts, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(SignalDuringTheRun, EndsAsTheSignalDoesAndLeavesNoFile) {
+    const IsolatedWorkspace root("signal-during-the-run");
+    const std::vector<std::string> args =
+        GetParam().Benchmark ? std::vector<std::string>{"--benchmark",
+                                                        "--frames",
+                                                        "100000",
+                                                        "--scenes",
+                                                        "6",
+                                                        "--csv",
+                                                        (Folder / "bench.csv").string(),
+                                                        "--resources",
+                                                        root.Root.string()}
+                             : std::vector<std::string>{"--scene", "6", "--resources", root.Root.string()};
+    Program program(Folder, args);
+    ASSERT_FALSE(program.Window(Limit).empty()) << program.Output();
+    if (GetParam().Benchmark) {
+        ASSERT_TRUE(program.WaitFor("Benchmark: ", Limit)) << program.Output();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // frames of scene 6 drawn
+    program.Signal(GetParam().Number);
+    EXPECT_EQ(program.Wait(Limit), 128 + GetParam().Number) << program.Output();
+    EXPECT_TRUE(FilesIn(Folder).empty()) << "a file was left in the working folder";
+    EXPECT_FALSE(fs::exists(root.Root / "screenshots"));
+    EXPECT_FALSE(fs::exists(root.Root / "benchmark.csv"));
+}
+
+const Interruption Interruptions[] = {
+    {"SigintInTheFrameLoop", SIGINT, false},
+    {"SigtermInTheFrameLoop", SIGTERM, false},
+    {"SigintDuringABenchmark", SIGINT, true},
+    {"SigtermDuringABenchmark", SIGTERM, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheRun, ::testing::ValuesIn(Interruptions),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(ClosedPipe, OutputToAClosedPipeIsLostWithoutEndingTheProgram) {
     // As `renderdemo --help | head -0`: the reader is gone before the first line.

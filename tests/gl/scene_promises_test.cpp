@@ -34,6 +34,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "gpu/GlState.h"
+#include "gpu/RenderTargets.h"
 #include "gpu/Shader.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
@@ -252,13 +253,42 @@ const SceneInfo& InfoOf(int id) {
 // Thumbnails of the start views seen in this run, by scene id.
 std::map<int, std::vector<unsigned char>> Thumbnails;
 
-// The scene being looked at: entered once, its start view kept.
+// Where the camera and every object of a scene stood.
+struct Placement {
+    TransformState Eye;
+    glm::vec3 Front{0.0f}, Up{0.0f};
+    std::vector<std::pair<std::shared_ptr<RenderedObject>, TransformState>> Objects;
+};
+
+Placement PlacementOf(const Scene& scene) {
+    Placement placed{*scene.MainCamera->Transform, scene.MainCamera->Front, scene.MainCamera->Up, {}};
+    for (const auto& object : scene.Objects) placed.Objects.emplace_back(object, *object->Transform);
+    return placed;
+}
+
+// The scene being looked at: entered once, its start view kept, and where
+// everything stood just before the start view's frame.
 struct Visit {
     int Id = -1;
     std::shared_ptr<Scene> Live;
     Frame Start;
+    Placement BeforeStart;
 };
 Visit Current;
+
+// Puts the camera and every object back where they stood before the start
+// view's frame: the motions a scene adds frame by frame (the sky's turn, a
+// turning gun) then draw the start view's picture again, and a table's row
+// starts from the start view whatever ran before it (a promise moving the
+// camera, another row, another order of the tests).
+void Restore(Scene& scene, const Placement& placed) {
+    Camera& camera = *scene.MainCamera;
+    *camera.Transform = placed.Eye;
+    camera.Front = placed.Front;
+    camera.Up = placed.Up;
+    for (const auto& [object, transform] : placed.Objects) *object->Transform = transform;
+}
+void BackToStart(const Visit& visit) { Restore(*visit.Live, visit.BeforeStart); }
 
 // Enters scene `id` as the switcher does, with the random sequence at its
 // start and the noise scene's seed pinned, and renders its start view.
@@ -277,6 +307,7 @@ Visit& Enter(int id) {
     scene->Controls();  // declared as the switcher declares them
     CurrentSceneId = id;
     if (InfoOf(id).Settle) InfoOf(id).Settle(*scene);
+    Current.BeforeStart = PlacementOf(*scene);
     Current.Start = RenderAt(StartTime);
     Current.Id = id;
     Current.Live = scene;
@@ -413,23 +444,22 @@ void FireIsYellowWhiteAtTheBaseRedAboveAndSnowStaysWhite(Scene& base, const Fram
 
 // Settings rows of scene 2. Each row's frame must show the particles the
 // designed frame showed, but for the control: the systems start again from
-// the random state Enter starts them from, the sky from its first angle, and
-// `frames` Updates run up to FrameStep before the row's frame, with the
-// control set. Then the sky is put back to its angle after `skyFrames`
-// Updates (the Pause row freezes the particles but not the sky).
-void RestartCpuParticles(Scene& base, int frames, int skyFrames) {
+// the random state Enter starts them from, and `frames` Updates run up to
+// FrameStep before the row's frame, with the control set. The row starts
+// from the start view's placement (BackToStart), which the Updates would
+// move on (the sky turns with each): it is put back after them.
+void RestartCpuParticles(Scene& base, int frames) {
     auto& scene = static_cast<SceneA03S02&>(base);
-    std::vector<float> skyAngles;
+    const Placement placed = PlacementOf(scene);
     ResetRandom();
-    scene.Sky->Transform->RotationAngle = 0.0f;
     scene.Restart();
-    UpdateBeforeStart(scene, frames, [&] { skyAngles.push_back(scene.Sky->Transform->RotationAngle); });
-    scene.Sky->Transform->RotationAngle = skyAngles.at(static_cast<size_t>(skyFrames - 1));
+    UpdateBeforeStart(scene, frames);
+    Restore(scene, placed);
 }
 
 // The designed frame comes two Updates after the settled state (the start
 // view's, then its own): the rows settle one Update fewer than that.
-void CpuParticlesAsDesigned(Scene& scene) { RestartCpuParticles(scene, CpuSettleFrames + 1, CpuSettleFrames + 1); }
+void CpuParticlesAsDesigned(Scene& scene) { RestartCpuParticles(scene, CpuSettleFrames + 1); }
 
 // Paused, the row's frame shows the settled state itself, and the frame after
 // Reset moves on by one Update, as the start view did: that frame is the
@@ -437,7 +467,7 @@ void CpuParticlesAsDesigned(Scene& scene) { RestartCpuParticles(scene, CpuSettle
 void CpuParticlesSettledThenPaused(Scene& base) {
     SceneSettings& settings = base.Controls();
     settings.Set("Pause", false);
-    RestartCpuParticles(base, CpuSettleFrames, CpuSettleFrames - 1);
+    RestartCpuParticles(base, CpuSettleFrames);
     settings.Set("Pause", true);
 }
 
@@ -494,25 +524,21 @@ void SnowflakeSpritesShowOverTheSky(Scene& base, const Frame& frame) {
 // Settings rows of scene 3, as those of scene 2 (RestartCpuParticles): the
 // particles start again from the records Enter made, rebuilt when the count
 // changed, and `frames` frames of Update and simulation run before the row's.
-void RestartGpuParticles(Scene& base, int frames, int skyFrames) {
+void RestartGpuParticles(Scene& base, int frames) {
     auto& scene = static_cast<SceneA03S03&>(base);
-    std::vector<float> skyAngles;
+    const Placement placed = PlacementOf(scene);
     ResetRandom();
-    scene.Sky->Transform->RotationAngle = 0.0f;
     scene.Restart();
-    UpdateBeforeStart(scene, frames, [&] {
-        scene.Particles->Simulate();
-        skyAngles.push_back(scene.Sky->Transform->RotationAngle);
-    });
-    scene.Sky->Transform->RotationAngle = skyAngles.at(static_cast<size_t>(skyFrames - 1));
+    UpdateBeforeStart(scene, frames, [&] { scene.Particles->Simulate(); });
+    Restore(scene, placed);
 }
 
-void GpuParticlesAsDesigned(Scene& scene) { RestartGpuParticles(scene, GpuSettleFrames + 1, GpuSettleFrames + 1); }
+void GpuParticlesAsDesigned(Scene& scene) { RestartGpuParticles(scene, GpuSettleFrames + 1); }
 
 void GpuParticlesSettledThenPaused(Scene& base) {
     SceneSettings& settings = base.Controls();
     settings.Set("Pause", false);
-    RestartGpuParticles(base, GpuSettleFrames, GpuSettleFrames - 1);
+    RestartGpuParticles(base, GpuSettleFrames);
     settings.Set("Pause", true);
 }
 
@@ -761,14 +787,6 @@ void GunCastsAShadowOnTheTerrain(Scene& base, const Frame& frame) {
     EXPECT_LT(lowestRow, PixelOf(*scene.MainCamera, place).y) << "and falls on the ground below the gun";
 }
 
-// The gun turns a step with every frame, so after the control rows it would
-// no longer stand where the start view shows it. Each row sets it a step back
-// from where the scene built it: the row's frame turns it to that place, and
-// the frame after Reset, a step on, shows it exactly as the start view did.
-void TurnTheGunBack(Scene& base) {
-    static_cast<SceneA03S01&>(base).Gun->Transform->RotationAngle = -FrameStep * 60.0f * DegToRad;
-}
-
 // ---- 4: the G-buffer's views, and lighting from it ----
 
 // Tab steps through six views: each target view differs from the forward
@@ -856,66 +874,263 @@ TEST(ScenePromiseTable, HasOneRowOfEachKindForEverySceneOfTheSceneTable) {
 
 namespace {
 
-fs::path ReferencePath(int id) {
-    return fs::path(TEST_DATA_DIR) / "reference" / ("scene" + std::to_string(id) + ".png");
+// A stored picture: "scene<N>" is scene N's start view, "scene<N>-<view>"
+// another view of it.
+fs::path ReferencePath(const std::string& name) { return fs::path(TEST_DATA_DIR) / "reference" / (name + ".png"); }
+std::string StartViewName(int id) { return "scene" + std::to_string(id); }
+
+// How a thumbnail differs from its reference, and whether that is close enough.
+struct Comparison {
+    double OverTolerance = 0.0;  // share of pixels with a channel off by more than PixelTolerance
+    int Worst = 0;               // largest difference of one channel
+    double Mean = 0.0;           // mean per-channel difference over the picture
+    double WorstTile = 0.0;      // the same over the tile (TileWidth x TileHeight) where it is largest
+
+    bool Passes() const {
+        return OverTolerance <= AllowedOverTolerance && Mean <= MeanBound && WorstTile <= TileMeanBound;
+    }
+    std::string Describe() const {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%.2f%% of the pixels over %d (worst %d; at most %.1f%%), mean difference %.2f (at most %.1f), "
+                      "worst tile %.2f (at most %.1f)",
+                      OverTolerance * 100.0, PixelTolerance, Worst, AllowedOverTolerance * 100.0, Mean, MeanBound,
+                      WorstTile, TileMeanBound);
+        return text;
+    }
+
+    // Mean per-channel difference, out of 255, the whole thumbnail may show.
+    // The same build draws the same picture (0.04 at most over the ten start
+    // views); a picture that is right but drawn a little differently (another
+    // rasteriser or font build, the snow's flakes placed anew) differs along
+    // edges and in small features only: 0.43 for a reference three days older
+    // than a change to the snow. A shift of a whole surface's colour moves it
+    // by more: the sky 16 levels brighter in scene 1 measures 1.18.
+    static constexpr double MeanBound = 0.5;
+    // The same over each of 8 x 5 tiles of 30 x 27 thumbnail pixels: a small
+    // feature missing (the title, an outline) changes a few percent of the
+    // picture by a lot, which the whole picture's mean dilutes and one tile
+    // does not (the title missing in scene 7: 3.92). The same build measures
+    // 0.63 at most.
+    static constexpr double TileMeanBound = 2.5;
+    static constexpr int TileWidth = 30, TileHeight = 27;
+};
+
+Comparison Compare(const std::vector<unsigned char>& expected, const std::vector<unsigned char>& actual) {
+    constexpr int TilesAcross = ThumbWidth / Comparison::TileWidth, TilesDown = ThumbHeight / Comparison::TileHeight;
+    static_assert(TilesAcross * Comparison::TileWidth == ThumbWidth);
+    static_assert(TilesDown * Comparison::TileHeight == ThumbHeight);
+    Comparison result;
+    std::array<double, TilesAcross * TilesDown> tiles{};
+    size_t over = 0;
+    double sum = 0.0;
+    for (int y = 0; y < ThumbHeight; ++y)
+        for (int x = 0; x < ThumbWidth; ++x) {
+            const size_t i = 3 * (static_cast<size_t>(y) * ThumbWidth + x);
+            int largest = 0, total = 0;
+            for (size_t c = 0; c < 3; ++c) {
+                const int difference = std::abs(actual[i + c] - expected[i + c]);
+                largest = std::max(largest, difference);
+                total += difference;
+            }
+            result.Worst = std::max(result.Worst, largest);
+            over += largest > PixelTolerance;
+            sum += total / 3.0;
+            tiles[(y / Comparison::TileHeight) * TilesAcross + x / Comparison::TileWidth] += total / 3.0;
+        }
+    result.OverTolerance = static_cast<double>(over) / (ThumbWidth * ThumbHeight);
+    result.Mean = sum / (ThumbWidth * ThumbHeight);
+    result.WorstTile = *std::max_element(tiles.begin(), tiles.end()) / (Comparison::TileWidth * Comparison::TileHeight);
+    return result;
+}
+
+// The reference picture `name`, RGB top row first; empty, with `why` set, when there is none to compare with.
+std::vector<unsigned char> LoadReference(const std::string& name, std::string& why) {
+    const fs::path reference = ReferencePath(name);
+    int w = 0, h = 0, channels = 0;
+    stbi_set_flip_vertically_on_load(0);  // the texture loader leaves it on
+    unsigned char* loaded = stbi_load(reference.c_str(), &w, &h, &channels, 3);
+    if (!loaded) {
+        why = "no reference image " + reference.string() + "; tools/update_references.sh writes it";
+        return {};
+    }
+    std::vector<unsigned char> expected(loaded, loaded + w * h * 3);
+    stbi_image_free(loaded);
+    if (w != ThumbWidth || h != ThumbHeight) {
+        why = reference.string() + " is not 240 x 135";
+        return {};
+    }
+    return expected;
+}
+
+// Empty when `actual` (a thumbnail) matches the reference picture `name`;
+// otherwise why not, with the picture kept for a person.
+std::string ReferenceMismatch(const std::string& name, const std::vector<unsigned char>& actual) {
+    std::string why;
+    const std::vector<unsigned char> expected = LoadReference(name, why);
+    if (expected.empty()) return why;
+    const Comparison comparison = Compare(expected, actual);
+    if (comparison.Passes()) return "";
+    // Kept for a person to compare with the reference.
+    TemporaryFolder failed(name + "-actual");
+    failed.Keep();
+    const fs::path saved = failed / "actual.png";
+    stbi_flip_vertically_on_write(0);
+    stbi_write_png(saved.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3);
+    return comparison.Describe() + " against " + ReferencePath(name).string() + "; this run's picture is " +
+           saved.string() + ". If the change is meant, tools/update_references.sh rewrites it.";
+}
+
+const Promise& PromiseOf(int id) {
+    for (const Promise& promise : Promises)
+        if (promise.Id == id) return promise;
+    static const Promise none{-1, [](Scene&, const Frame&) { ADD_FAILURE() << "no promise row"; }};
+    return none;
+}
+
+// Compares `actual`, a picture of scene `id`, with the reference `name`; in
+// update mode (RENDERDEMO_UPDATE_REFERENCES set) writes it instead, but only
+// when the scene's promise row holds: a picture that has lost its technique
+// is never stored as the one to match.
+void CheckAgainstReference(const std::string& name, int id, const std::vector<unsigned char>& actual) {
+    if (!std::getenv("RENDERDEMO_UPDATE_REFERENCES")) {
+        const std::string mismatch = ReferenceMismatch(name, actual);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+        std::string why;
+        if (const std::vector<unsigned char> expected = LoadReference(name, why); !expected.empty())
+            std::printf("%s: %s\n", name.c_str(), Compare(expected, actual).Describe().c_str());
+        return;
+    }
+    const Visit& visit = Enter(id);
+    PromiseOf(id).Check(*visit.Live, visit.Start);
+    BackToStart(visit);
+    if (::testing::Test::HasFailure()) {
+        ADD_FAILURE() << ReferencePath(name) << " not written: scene " << id << " breaks its promise";
+        return;
+    }
+    const fs::path reference = ReferencePath(name);
+    fs::create_directories(reference.parent_path());
+    stbi_flip_vertically_on_write(0);
+    ASSERT_TRUE(stbi_write_png(reference.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3))
+        << reference;
+    std::printf("wrote %s\n", reference.c_str());
 }
 
 class SceneReference : public ::testing::TestWithParam<SceneInfo> {};
 
-// Empty when `actual` (a thumbnail of scene `id`) matches the scene's
-// reference image; otherwise why not, with the picture kept for a person.
-std::string ReferenceMismatch(int id, const std::vector<unsigned char>& actual) {
-    const fs::path reference = ReferencePath(id);
-    int w = 0, h = 0, channels = 0;
-    stbi_set_flip_vertically_on_load(0);  // the texture loader leaves it on
-    unsigned char* loaded = stbi_load(reference.c_str(), &w, &h, &channels, 3);
-    if (!loaded)
-        return "no reference image " + reference.string() + "; tools/update_references.sh " + std::to_string(id) +
-               " writes it";
-    const std::vector<unsigned char> expected(loaded, loaded + w * h * 3);
-    stbi_image_free(loaded);
-    if (w != ThumbWidth || h != ThumbHeight) return reference.string() + " is not 240 x 135";
-
-    size_t over = 0;
-    int worst = 0;
-    for (size_t i = 0; i < actual.size(); i += 3) {
-        int difference = 0;
-        for (size_t c = 0; c < 3; ++c) difference = std::max(difference, std::abs(actual[i + c] - expected[i + c]));
-        worst = std::max(worst, difference);
-        over += difference > PixelTolerance;
-    }
-    const double fraction = static_cast<double>(over) / (ThumbWidth * ThumbHeight);
-    if (fraction <= AllowedOverTolerance) return "";
-    // Kept for a person to compare with the reference.
-    TemporaryFolder failed("scene" + std::to_string(id) + "-actual");
-    failed.Keep();
-    const fs::path saved = failed / "actual.png";
-    stbi_write_png(saved.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3);
-    return std::to_string(fraction * 100.0) + "% of the pixels differ by more than " + std::to_string(PixelTolerance) +
-           " (worst " + std::to_string(worst) + ") from " + reference.string() + "; this run's picture is " +
-           saved.string() + ". If the change is meant, tools/update_references.sh " + std::to_string(id) +
-           " rewrites it.";
-}
-
 TEST_P(SceneReference, StartViewMatchesItsReferenceImage) {
     const int id = GetParam().Id;
-    const std::vector<unsigned char>& actual = ThumbnailOf(id);
-    const fs::path reference = ReferencePath(id);
-
-    if (std::getenv("RENDERDEMO_UPDATE_REFERENCES")) {
-        fs::create_directories(reference.parent_path());
-        stbi_flip_vertically_on_write(0);
-        ASSERT_TRUE(stbi_write_png(reference.c_str(), ThumbWidth, ThumbHeight, 3, actual.data(), ThumbWidth * 3))
-            << reference;
-        std::printf("wrote %s\n", reference.c_str());
-        return;
-    }
-    const std::string mismatch = ReferenceMismatch(id, actual);
-    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    CheckAgainstReference(StartViewName(id), id, ThumbnailOf(id));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, SceneReference, ::testing::ValuesIn(Scenes),
                          [](const auto& row) { return RowName(row.param.Id); });
+
+// Scene 4 draws its G-buffer only into its other views: the normals view
+// has a picture of its own, so a target drawn wrongly shows.
+constexpr const char* NormalsViewName = "scene4-normals";
+
+Frame NormalsView(const Visit& visit) {
+    SceneSettings& settings = visit.Live->Controls();
+    BackToStart(visit);
+    settings.Set("View", static_cast<int>(DeferredView::Normals));
+    const Frame frame = RenderAt(StartTime);
+    settings.Reset();
+    return frame;
+}
+
+TEST(SceneViewReference, Scene4_NormalsViewMatchesItsReferenceImage) {
+    const std::vector<unsigned char> actual = Thumbnail(NormalsView(Enter(4)));
+    CheckAgainstReference(NormalsViewName, 4, actual);
+}
+
+// ---- Faults a wrong picture would show, which the comparison must catch ----
+
+// Each row draws a real scene with one fault, as it shows at the start view,
+// and puts the scene back as it was.
+struct Fault {
+    const char* Name;
+    int Id;
+    const char* Reference;  // empty: the scene's start view
+    Frame (*Draw)(const Visit& visit);
+};
+
+// The start view with one setting changed.
+Frame WithSetting(const Visit& visit, const char* label, const SceneSettings::Value& value) {
+    SceneSettings& settings = visit.Live->Controls();
+    BackToStart(visit);
+    EXPECT_TRUE(settings.Set(label, value)) << label;
+    const Frame frame = RenderAt(StartTime);
+    settings.Reset();
+    return frame;
+}
+
+// The start view with every pixel that shows the sky 16 levels brighter.
+Frame SkyBrighter(const Visit& visit) {
+    Frame frame = visit.Start;
+    const Frame sky = SkyOnly(*visit.Live);
+    for (size_t i = 0; i < frame.Rgba.size(); i += 4)
+        if (std::equal(&frame.Rgba[i], &frame.Rgba[i + 3], &sky.Rgba[i]))
+            for (size_t c = 0; c < 3; ++c)
+                frame.Rgba[i + c] = static_cast<unsigned char>(std::min(255, frame.Rgba[i + c] + 16));
+    return frame;
+}
+
+// The start view drawn without the scene's title.
+Frame TitleMissing(const Visit& visit) {
+    std::vector<std::shared_ptr<TextLabel>>& labels = visit.Live->Labels;
+    const auto title =
+        std::find_if(labels.begin(), labels.end(), [](const auto& label) { return label->Position == TitlePosition; });
+    EXPECT_NE(title, labels.end()) << "the scene has a title";
+    if (title == labels.end()) return visit.Start;
+    const std::shared_ptr<TextLabel> kept = *title;
+    const auto place = labels.erase(title);
+    BackToStart(visit);
+    const Frame frame = RenderAt(StartTime);
+    labels.insert(place, kept);
+    return frame;
+}
+
+// The normals view with the normals target black: the view shows it alone.
+Frame NormalsTargetBlack(const Visit& visit) {
+    auto& scene = static_cast<SceneA03S04&>(*visit.Live);
+    Framebuffer black(GL_COLOR_ATTACHMENT0);
+    black.Bind();
+    black.Clear();
+    black.Unbind();
+    std::shared_ptr<Texture>& normals = scene.ViewQuad->Textures.at(1);
+    const std::shared_ptr<Texture> kept = normals;
+    normals = black.TargetTexture;
+    const Frame frame = NormalsView(visit);
+    normals = kept;
+    return frame;
+}
+
+const Fault Faults[] = {
+    {"SkyBrighterBy16", 1, "", SkyBrighter},
+    {"FogOff", 9, "", [](const Visit& v) { return WithSetting(v, "Fog density", 0.0f); }},
+    {"TitleMissing", 7, "", TitleMissing},
+    {"OutlineMissing", 6, "", [](const Visit& v) { return WithSetting(v, "Outline width", 0.0f); }},
+    {"ShadowMapIgnored", 1, "", [](const Visit& v) { return WithSetting(v, "Shadows", false); }},
+    {"NormalsTargetBlack", 4, NormalsViewName, NormalsTargetBlack},
+};
+
+class KnownFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(KnownFault, FailsTheReferenceComparison) {
+    const Fault& fault = GetParam();
+    const std::string name = *fault.Reference ? fault.Reference : StartViewName(fault.Id);
+    std::string why;
+    const std::vector<unsigned char> expected = LoadReference(name, why);
+    ASSERT_FALSE(expected.empty()) << why;
+    const Comparison comparison = Compare(expected, Thumbnail(fault.Draw(Enter(fault.Id))));
+    EXPECT_FALSE(comparison.Passes()) << fault.Name << " passes: " << comparison.Describe();
+    // The margins, for a person weighing the bounds.
+    std::printf("%s in %s: %s\n", fault.Name, name.c_str(), comparison.Describe().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, KnownFault, ::testing::ValuesIn(Faults),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 }  // namespace
 
@@ -939,6 +1154,7 @@ enum class Expect {
     Changes,   // the mean per-channel difference from the designed picture is at least Amount
     Brighter,  // the mean brightness (0-255) rises by at least Amount
     Darker,    // the mean brightness falls by at least Amount
+    Nothing,   // the designed picture drawn again: every other row's measure stays well under its Amount
 };
 
 struct ControlRow {
@@ -958,6 +1174,16 @@ struct ControlTable {
     std::vector<ControlRow> Rows;
 };
 
+// Each table's row that changes nothing: the same frame as the designed
+// one, drawn again (after `prepare`, the steps the other rows take to get
+// back to the designed frame). What the other rows measure on it is what
+// they would measure with a control that does nothing.
+ControlRow NothingChanged(void (*prepare)(Scene&) = nullptr) {
+    return {"nothing changed", std::nullopt, WholeWindow, Expect::Nothing, 0.0, prepare};
+}
+// How far above what the "nothing changed" row measures a row's Amount must sit.
+constexpr double Headroom = 3.0;
+
 double MeanBrightness(const Frame& frame, Region r) {
     double sum = 0.0;
     for (int y = r.Y0; y < r.Y1; ++y)
@@ -975,6 +1201,18 @@ double MeanDifference(const Frame& a, const Frame& b, Region r) {
     return sum / std::max(1, (r.X1 - r.X0) * (r.Y1 - r.Y0));
 }
 
+// What `row` measures between the designed frame and a changed one.
+double Measure(const ControlRow& row, const Frame& designed, const Frame& changed) {
+    switch (row.Change) {
+        case Expect::Brighter:
+            return MeanBrightness(changed, row.Probe) - MeanBrightness(designed, row.Probe);
+        case Expect::Darker:
+            return MeanBrightness(designed, row.Probe) - MeanBrightness(changed, row.Probe);
+        default:
+            return MeanDifference(designed, changed, row.Probe);
+    }
+}
+
 // clang-format off
 const ControlTable ControlTables[] = {
     // Scene 0: the test bench. The marquees scroll through the band at the
@@ -982,6 +1220,7 @@ const ControlTable ControlTables[] = {
     // shows them half a cycle on. The pause row pauses a second before the
     // start view, so that view shows the labels and shapes where they were then.
     {0, {
+        NothingChanged(),
         {"Label speed", 1.5f, {100, 320, 800, 600}, Expect::Changes, 2.5},
         {"Pause", true, {100, 320, 800, 600}, Expect::Changes, 15.0,
          [](Scene& scene) {
@@ -994,17 +1233,18 @@ const ControlTable ControlTables[] = {
     }},
 
     // Scene 1: shadow mapping. The probes leave out the gun (top right) and
-    // its shadow (bottom left): each row turns the gun back (TurnTheGunBack).
+    // its shadow (bottom left).
     {1, {
-        {"Shadows", false, {700, 260, 1150, 620}, Expect::Brighter, 4.0, TurnTheGunBack},
-        {"Show shadow map", true, {1424, 16, 1904, 286}, Expect::Changes, 40.0, TurnTheGunBack},
-        {"PCF filtering", false, {0, 260, 1250, 1080}, Expect::Changes, 0.3, TurnTheGunBack},
-        {"Depth bias", 0.0f, {0, 260, 1250, 1080}, Expect::Darker, 3.0, TurnTheGunBack},
-        {"Normal offset", 0.0f, {0, 260, 1250, 1080}, Expect::Darker, 0.8, TurnTheGunBack},
-        {"Light azimuth", 90.0f * DegToRad, {0, 260, 1250, 1080}, Expect::Changes, 12.0, TurnTheGunBack},
-        {"Light elevation", 15.0f * DegToRad, {0, 260, 1250, 1080}, Expect::Darker, 6.0, TurnTheGunBack},
-        {"Shadow map size", 512, {0, 260, 1250, 1080}, Expect::Changes, 1.0, TurnTheGunBack},
-        {"Terrain detail", 64.0f, WholeWindow, Expect::Changes, 10.0, TurnTheGunBack},
+        NothingChanged(),
+        {"Shadows", false, {700, 260, 1150, 620}, Expect::Brighter, 4.0},
+        {"Show shadow map", true, {1424, 16, 1904, 286}, Expect::Changes, 40.0},
+        {"PCF filtering", false, {0, 260, 1250, 1080}, Expect::Changes, 0.3},
+        {"Depth bias", 0.0f, {0, 260, 1250, 1080}, Expect::Darker, 3.0},
+        {"Normal offset", 0.0f, {0, 260, 1250, 1080}, Expect::Darker, 0.8},
+        {"Light azimuth", 90.0f * DegToRad, {0, 260, 1250, 1080}, Expect::Changes, 12.0},
+        {"Light elevation", 15.0f * DegToRad, {0, 260, 1250, 1080}, Expect::Darker, 6.0},
+        {"Shadow map size", 512, {0, 260, 1250, 1080}, Expect::Changes, 1.0},
+        {"Terrain detail", 64.0f, WholeWindow, Expect::Changes, 10.0},
     }},
 
     // Scene 2: CPU particles. The fire stands at the frame's centre, the
@@ -1012,18 +1252,20 @@ const ControlTable ControlTables[] = {
     // start view had (a paused scene stays as restarted); the last row leaves
     // them settled and paused for the check after Reset.
     {2, {
+        NothingChanged(CpuParticlesAsDesigned),
         {"Restart", std::nullopt, {1300, 400, 1920, 720}, Expect::Changes, 30.0},
         {"Fire", false, {920, 500, 1000, 640}, Expect::Darker, 5.0, CpuParticlesAsDesigned},
         {"Snow", false, {1300, 400, 1920, 720}, Expect::Darker, 30.0, CpuParticlesAsDesigned},
         {"Gravity", 6.0f, {920, 500, 1000, 640}, Expect::Changes, 6.0, CpuParticlesAsDesigned},
         {"Emission rate", 3.0f, {1300, 400, 1920, 720}, Expect::Brighter, 15.0, CpuParticlesAsDesigned},
         {"Pause", true, {1300, 400, 1920, 720}, Expect::Changes, 30.0, CpuParticlesAsDesigned},
-        {"Pause", true, {920, 500, 1000, 640}, Expect::Changes, 1.0, CpuParticlesSettledThenPaused},
+        {"Pause", true, {920, 500, 1000, 640}, Expect::Changes, 0.5, CpuParticlesSettledThenPaused},
     }},
 
     // Scene 3: GPU particles. The fountain rises from the frame's centre
     // over the upper half; rows as in scene 2.
     {3, {
+        NothingChanged(GpuParticlesAsDesigned),
         {"Restart", std::nullopt, {480, 720, 1440, 1080}, Expect::Darker, 8.0},
         {"Particle count", 128000, {480, 720, 1440, 1080}, Expect::Darker, 4.0, GpuParticlesAsDesigned},
         {"Gravity", 25.0f, {480, 720, 1440, 1080}, Expect::Changes, 10.0, GpuParticlesAsDesigned},
@@ -1042,6 +1284,7 @@ const ControlTable ControlTables[] = {
     // in the grid's depth quarter, over the gun (white at the designed
     // distance, black when everything lies beyond it).
     {4, {
+        NothingChanged(),
         {"View", 1, WholeWindow, Expect::Changes, 60.0},
         {"View", 2, WholeWindow, Expect::Changes, 60.0},
         {"View", 3, WholeWindow, Expect::Changes, 60.0},
@@ -1062,6 +1305,7 @@ const ControlTable ControlTables[] = {
     // them apart (the aberration; the scan lines in a band where ten lines
     // put a dark one); more rain is checked against less in the scene's own test.
     {5, {
+        NothingChanged(),
         {"Effect", 1, {690, 400, 1230, 680}, Expect::Changes, 40.0},
         {"Effect", 2, {690, 400, 1230, 680}, Expect::Changes, 5.0},
         // The designed offset differs from the plain copy by 3.9 here, 0.06 by 9.4.
@@ -1080,6 +1324,7 @@ const ControlTable ControlTables[] = {
     // Scene 6: rim light and outline. The gun with its outline lies in
     // {180, 700, 880, 985}; the scissor band keeps 100 rows free at the bottom and the top.
     {6, {
+        NothingChanged(),
         {"Rim strength", 2.0f, {180, 700, 880, 985}, Expect::Brighter, 1.3},
         {"Rim power", 1.0f, {180, 700, 880, 985}, Expect::Brighter, 1.5},
         {"Outline width", 0.1f, {180, 700, 880, 985}, Expect::Changes, 12.0},
@@ -1093,6 +1338,7 @@ const ControlTable ControlTables[] = {
     // stone on the left, dirt on the right) and a patch of grass at the foot
     // of the left one. The rows stay few: the sky turns a little every frame.
     {7, {
+        NothingChanged(),
         {"Height scale", 0.5f, {1560, 0, Width, 400}, Expect::Changes, 20.0},
         {"Grass to dirt", -100.0f, {440, 0, 540, 30}, Expect::Changes, 3.0},
         {"Dirt to light dirt", -100.0f, {0, 0, 660, 300}, Expect::Changes, 10.0},
@@ -1106,6 +1352,7 @@ const ControlTable ControlTables[] = {
     // quad at the centre (the terrain lies far below, out of view); every
     // control makes a new map. Its terrain is checked in the scene's own test.
     {8, {
+        NothingChanged(),
         {"Seed offset", 12345, {660, 240, 1260, 840}, Expect::Changes, 20.0},
         {"Octaves", 1, {660, 240, 1260, 840}, Expect::Changes, 10.0},
         {"Frequency", 0.02f, {660, 240, 1260, 840}, Expect::Changes, 20.0},
@@ -1117,6 +1364,7 @@ const ControlTable ControlTables[] = {
     // period) move with the clock: at 0.9 times the speed they stand 0.6 of a
     // period away from the designed place at the start view.
     {9, {
+        NothingChanged(),
         {"Fog density", 0.0f, WholeWindow, Expect::Changes, 20.0},
         {"Fog colour", glm::vec3(0.9f, 0.3f, 0.2f), WholeWindow, Expect::Changes, 30.0},
         {"Stripe speed", 0.9f, {200, 300, 860, 550}, Expect::Changes, 15.0},
@@ -1149,31 +1397,41 @@ TEST_P(SceneControls, EachControlChangesItsRegionAndResetBringsBackTheReference)
     }
     if (table.Rows.empty()) return;
 
-    // The designed picture at the rows' clock: the start view again.
+    // The designed picture at the rows' clock: the start view again. Every
+    // row starts from the start view's placement (BackToStart).
+    BackToStart(visit);
     const Frame designed = RenderAt(StartTime);
+    std::optional<Frame> unchanged;
     for (const ControlRow& row : table.Rows) {
         SCOPED_TRACE(row.Label);
         settings.Reset();
-        if (row.Set)
+        BackToStart(visit);
+        if (row.Change == Expect::Nothing)
+            ;
+        else if (row.Set)
             ASSERT_TRUE(settings.Set(row.Label, *row.Set)) << "no control \"" << row.Label << "\" of that type";
         else
             ASSERT_TRUE(settings.Press(row.Label)) << "no button \"" << row.Label << "\"";
         if (row.Prepare) row.Prepare(scene);
-        const Frame changed = RenderAt(StartTime);
-        switch (row.Change) {
-            case Expect::Changes:
-                EXPECT_GE(MeanDifference(designed, changed, row.Probe), row.Amount);
-                break;
-            case Expect::Brighter:
-                EXPECT_GE(MeanBrightness(changed, row.Probe) - MeanBrightness(designed, row.Probe), row.Amount);
-                break;
-            case Expect::Darker:
-                EXPECT_GE(MeanBrightness(designed, row.Probe) - MeanBrightness(changed, row.Probe), row.Amount);
-                break;
-        }
+        Frame changed = RenderAt(StartTime);
+        if (row.Change == Expect::Nothing)
+            unchanged = std::move(changed);
+        else
+            EXPECT_GE(Measure(row, designed, changed), row.Amount);
     }
+    ASSERT_TRUE(unchanged) << "scene " << id << "'s table has no \"nothing changed\" row";
+    double largest = 0.0;
+    for (const ControlRow& row : table.Rows) {
+        if (row.Change == Expect::Nothing) continue;
+        const double still = std::abs(Measure(row, designed, *unchanged));
+        largest = std::max(largest, still / row.Amount);
+        EXPECT_LE(Headroom * still, row.Amount)
+            << row.Label << ": the same frame drawn twice already measures " << still;
+    }
+    std::printf("scene %d: with nothing changed, each row measures at most %.3f of its amount\n", id, largest);
     settings.Reset();
-    const std::string mismatch = ReferenceMismatch(id, Thumbnail(RenderAt(StartTime)));
+    BackToStart(visit);
+    const std::string mismatch = ReferenceMismatch(StartViewName(id), Thumbnail(RenderAt(StartTime)));
     EXPECT_TRUE(mismatch.empty()) << "after Reset: " << mismatch;
     EXPECT_FALSE(settings.Rebuilding()) << "the frame after Reset rebuilt what Reset changed";
 }

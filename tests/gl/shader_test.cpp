@@ -2,7 +2,11 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <filesystem>
+#include <fstream>
+
 #include "GlTestEnvironment.h"
+#include "TemporaryFolder.h"
 #include "core/Log.h"
 #include "core/Object.h"
 #include "gpu/GlState.h"
@@ -37,6 +41,7 @@ TEST(ShaderBuild, ValidPairLinksAndSetsUniformsSilently) {
     TransformState transform;
     transform.PVM = glm::mat4(2.0f);
     shader.SetPVM(transform);  // also makes the program current
+    shader.Use();
     shader.SetVec3("Tint", glm::vec3(0.25f, 0.5f, 0.75f));
     shader.SetImageTexture(10);
 
@@ -76,6 +81,51 @@ TEST(ShaderBuild, MissingSourceFailsToCompileAndNamesThePath) {
     EXPECT_NE(log.Out().find("Error compiling shader: " + Dir + "missing.fs"), std::string::npos);
     EXPECT_EQ(log.Err(), "OpenGL error: GL_INVALID_VALUE\n");
 }
+
+// A reload (F5) that fails keeps the program it had, uniforms and all, and
+// its report names the file to mend.
+struct FailedReload {
+    const char* Name;
+    void (*Break)(const std::filesystem::path& fragment);
+};
+
+class ShaderReloadFailure : public ::testing::TestWithParam<FailedReload> {};
+
+TEST_P(ShaderReloadFailure, KeepsTheOldProgramAndNamesTheFile) {
+    TemporaryFolder folder("shader-reload");
+    std::filesystem::copy_file(Dir + "ok.vs", folder.File("ok.vs"));
+    std::filesystem::copy_file(Dir + "ok.fs", folder.File("ok.fs"));
+    Shader shader(folder.File("ok.vs"), folder.File("ok.fs"));
+    const GLuint built = shader.Program;
+    ASSERT_NE(built, 0u);
+    shader.Use();
+    shader.SetVec3("Tint", glm::vec3(0.25f, 0.5f, 0.75f));
+
+    GetParam().Break(folder.File("ok.fs"));
+    std::string report;
+    {
+        ExpectGlErrors driverReport;  // the driver may report the failure through the debug output too
+        Log::Capture quiet;
+        report = shader.Reload();
+    }
+    EXPECT_NE(report.find(folder.File("ok.fs")), std::string::npos) << report;
+    EXPECT_EQ(static_cast<GLuint>(shader.Program), built);
+    EXPECT_TRUE(glIsProgram(built));
+    EXPECT_EQ(UniformVec3(shader, "Tint"), glm::vec3(0.25f, 0.5f, 0.75f));
+    GlState::UseProgram(0);
+}
+
+const FailedReload FailedReloads[] = {
+    {"LinkFailure",
+     [](const std::filesystem::path& fragment) {
+         std::ofstream(fragment, std::ios::trunc) << "#version 460 core\nin vec3 NoSuchVarying;\nout vec4 FragColor;\n"
+                                                     "void main() { FragColor = vec4(NoSuchVarying, 1.0); }\n";
+     }},
+    {"FileDeleted", [](const std::filesystem::path& fragment) { std::filesystem::remove(fragment); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reload, ShaderReloadFailure, ::testing::ValuesIn(FailedReloads),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(ShaderUniforms, MissingNameWarnsOncePerShaderInstance) {
     Log::Capture log;

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/App.h"
 #include "app/DriverPin.h"
@@ -98,33 +100,52 @@ class GlErrorListener : public ::testing::EmptyTestEventListener {
     }
 };
 
-// Fails a test that changed the checkout's generated-files folder. Scene 8
-// writes a new height map and a noise picture there when entered from the
-// checkout; a test doing so would leave the demo showing other terrain in
-// scenes 1, 4 and 5 (IsolatedWorkspace keeps such tests apart).
+// Fails a test that changed what the program writes into the checkout when
+// run from it: the generated-files folder (scene 8 writes a new height map
+// and a noise picture there; a test doing so would leave the demo showing
+// other terrain in scenes 1, 4 and 5, and IsolatedWorkspace keeps such tests
+// apart), the screenshots F12 saves, and the benchmark's default CSV.
 class CheckoutGuard : public ::testing::EmptyTestEventListener {
 public:
-    CheckoutGuard() : Folder(std::filesystem::absolute("Resources/Textures/Generated")) {}
+    CheckoutGuard()
+        : Watched{std::filesystem::absolute("Resources/Textures/Generated"), std::filesystem::absolute("screenshots"),
+                  std::filesystem::absolute("benchmark.csv")} {}
 
 private:
-    // Name, size and time of last write of every file in the folder (none when it is missing).
-    using FolderState = std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
+    // Name, size and time of last write of every watched file, the files of
+    // a watched folder included; a folder itself counts as a file of size 0.
+    using State = std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
 
-    FolderState Current() const {
-        FolderState state;
+    State Current() const {
+        State state;
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(Folder, error))
-            if (entry.is_regular_file(error))
-                state[entry.path().filename().string()] = {entry.file_size(error), entry.last_write_time(error)};
+        auto note = [&](const std::filesystem::path& path) {
+            const std::filesystem::file_status status = std::filesystem::status(path, error);
+            if (std::filesystem::is_regular_file(status))
+                state[path.string()] = {std::filesystem::file_size(path, error),
+                                        std::filesystem::last_write_time(path, error)};
+            else if (std::filesystem::is_directory(status))
+                state[path.string()] = {0, {}};
+        };
+        for (const std::filesystem::path& path : Watched) {
+            note(path);
+            if (std::filesystem::is_directory(path, error))
+                for (const auto& entry : std::filesystem::directory_iterator(path, error)) note(entry.path());
+        }
         return state;
     }
     void OnTestStart(const ::testing::TestInfo&) override { Before = Current(); }
     void OnTestEnd(const ::testing::TestInfo&) override {
-        if (Current() != Before) ADD_FAILURE() << "the test changed files in " << Folder.string();
+        const State after = Current();
+        for (const auto& [path, stamp] : after)
+            if (auto before = Before.find(path); before == Before.end() || before->second != stamp)
+                ADD_FAILURE() << "the test wrote " << path << " in the checkout";
+        for (const auto& [path, stamp] : Before)
+            if (!after.count(path)) ADD_FAILURE() << "the test removed " << path << " from the checkout";
     }
 
-    std::filesystem::path Folder;
-    FolderState Before;
+    std::vector<std::filesystem::path> Watched;
+    State Before;
 };
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST(Median, IsTheFiftiethPercentileAndIgnoresOrderAndOutliers) {
 }
 
 TEST(FrameRatio, FrameOverEmptyFrameAndZeroWithoutAnEmptyFrame) {
-    EXPECT_DOUBLE_EQ(FrameRatio(0.579, 0.0263), 0.579 / 0.0263);
+    EXPECT_DOUBLE_EQ(FrameRatio(0.5, 0.025), 20.0);
+    EXPECT_NEAR(FrameRatio(0.579, 0.0263), 22.0152, 0.0001);
     EXPECT_DOUBLE_EQ(FrameRatio(0.5, 0.0), 0.0);
     EXPECT_DOUBLE_EQ(FrameRatio(0.5, -1.0), 0.0);
 }

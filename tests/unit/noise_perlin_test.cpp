@@ -68,7 +68,9 @@ TEST_P(GenerateMatchesRecipe, ByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GenerateMatchesRecipe,
                          ::testing::Values(57, 0, -1, -123456789, std::numeric_limits<std::int32_t>::min(),
-                                           std::numeric_limits<std::int32_t>::max(), ClockSeed()));
+                                           std::numeric_limits<std::int32_t>::max(),
+                                           // seeds as the clock gives them (seconds since 1970)
+                                           1700000197, 1798761600));
 
 TEST(Generate, SameSeedSameMapOtherSeedOtherMap) {
     const auto first = PerlinNoise{1700000000}.Generate();
@@ -84,19 +86,14 @@ TEST(Generate, SameSeedSameMapOtherSeedOtherMap) {
 }
 
 TEST(Generate, FirstByteDependsOnlyOnTheOriginLatticePoint) {
-    // At pixel (0, 0) every octave has zero weights and samples lattice point (0, 0).
+    // At pixel (0, 0) every octave has zero weights and samples lattice point
+    // (0, 0): the weighted mean of six equal values is that value, v in
+    // [-1, 1], and the byte is (v + 1) * 128 cut to an integer.
     for (std::int32_t seed : {57, 0, -7, 123456}) {
         const PerlinNoise noise{seed};
         const double origin = noise.SmoothNoise(0, 0);
-        double sum = 0;
-        float total = 0;
-        for (int k = 0; k < 6; ++k) {
-            const float amplitude = static_cast<float>(std::pow(0.5, k));
-            sum += origin * amplitude;
-            total += amplitude;
-        }
-        EXPECT_EQ(noise.Generate()[0], static_cast<unsigned char>(static_cast<int>(((sum / total) + 1) * 128)))
-            << "seed " << seed;
+        EXPECT_EQ(noise.Generate()[0], static_cast<unsigned char>(static_cast<int>((origin + 1.0) * 128.0)))
+            << "seed " << seed << ", origin value " << origin;
     }
 }
 
