@@ -90,7 +90,8 @@ void SceneA03S02::Guide(SceneGuide& guide) const {
               "but rises as a straight, taller column.");
     guide.Try("Raise Emission rate to 4x: the fire thickens, and the \"update\" time in Passes grows with the "
               "number of particles.");
-    guide.Try("Press X for wireframe: every sprite shows as the two triangles the geometry shader made.");
+    guide.Try("Turn Snow off: the snowfall is neither simulated nor drawn, and the \"update\" and \"particle "
+              "draw\" times in Passes fall.");
     guide.View("Beside the fire", {2.0f, 2.0f, 9.0f}, {0.0f, 1.5f, 0.0f});
     guide.View("Under the snow", {50.0f, -20.0f, 60.0f}, {50.0f, 10.0f, 0.0f});
 }

@@ -85,8 +85,9 @@ void SceneA03S03::Guide(SceneGuide& guide) const {
         "turned into a small textured sprite facing the camera and tinted by its remaining life. With Compute "
         "splatting on, a second compute shader adds every particle into a screen-sized buffer with atomic "
         "operations and one full-screen pass resolves it, instead of rasterising points.");
-    guide.Try("Go to the viewpoint \"Near the fountain\": at a few frames a second the cloud reads as a wedge "
-              "from afar, but close up you see single flakes.");
+    guide.Try("Raise Simulation step to 0.2 s: a frame moves the particles by at most one step, so at a few "
+              "frames a second the cloud stays a narrow wedge; with the longer step the fountain opens within a "
+              "few frames.");
     guide.Try("Set Gravity to 0: the particles fly out in straight lines and the fountain opens into a cone.");
     guide.Try("Lower Particle count to 128000: the cloud thins, and \"particle draw\" in Passes takes a fraction "
               "of its time.");
