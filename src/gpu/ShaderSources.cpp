@@ -53,8 +53,7 @@ std::string NameShaderSources(const std::string& report, const std::vector<std::
             if (StartsWith(line, at, tag)) at += std::string(tag).size();
         auto digitsFrom = [&line](std::size_t from) {
             std::size_t count = 0;
-            while (from + count < line.size() && std::isdigit(static_cast<unsigned char>(line[from + count])))
-                ++count;
+            while (from + count < line.size() && std::isdigit(static_cast<unsigned char>(line[from + count]))) ++count;
             return count;
         };
         const std::size_t sourceDigits = digitsFrom(at);

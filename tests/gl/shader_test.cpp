@@ -204,8 +204,8 @@ TEST(ShaderReload, ACompilerErrorNamesTheFileUnderShadersAndItsLine) {
         for (const char* name : {"Skybox.vs", "Skybox.fs", "Fog.glsl"})
             fs::copy_file(fs::path("shaders") / name, folder / "shaders" / name);
         auto expand = [&](const char* name) {
-            const std::string command = std::string(RENDERDEMO_CMAKE) + " -DSOURCE=" + folder.File("shaders/") +
-                                        name + " -DOUTPUT=" + folder.File("Shaders/") + name +
+            const std::string command = std::string(RENDERDEMO_CMAKE) + " -DSOURCE=" + folder.File("shaders/") + name +
+                                        " -DOUTPUT=" + folder.File("Shaders/") + name +
                                         " -P shaders/ExpandShader.cmake";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
         };
@@ -226,8 +226,8 @@ TEST(ShaderReload, ACompilerErrorNamesTheFileUnderShadersAndItsLine) {
         const std::string& report = reload.Failures[0];
         // "shaders/Fog.glsl:2(16): error: ..." from Mesa, "...(2) : error" or "...:2:" elsewhere.
         const std::string file = std::string("shaders/") + row.File;
-        const std::regex named("(^|\n)(ERROR: )?" + std::regex_replace(file, std::regex("\\."), "\\.") + "(:" +
-                               std::to_string(row.Line) + "[(:]|\\(" + std::to_string(row.Line) + "\\))");
+        const std::regex named("(^|\n)(ERROR: )?" + std::regex_replace(file, std::regex("\\."), "\\.") +
+                               "(:" + std::to_string(row.Line) + "[(:]|\\(" + std::to_string(row.Line) + "\\))");
         EXPECT_TRUE(std::regex_search(report, named)) << report;
         EXPECT_TRUE(std::regex_search(log.Out(), named)) << "the console shows the same lines:\n" << log.Out();
         EXPECT_EQ(shader.Program, before);

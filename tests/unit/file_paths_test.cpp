@@ -102,8 +102,8 @@ const std::vector<PathCase>& PathCases() {
              NothingElseIn(folder, 1);
          }},
         {"FullDevice",  // fails with the device's own reason
-         [](const fs::path&, const fs::path& path) { return Node(path, 1, 7); },
-         Result("No space left on device"), std::nullopt,
+         [](const fs::path&, const fs::path& path) { return Node(path, 1, 7); }, Result("No space left on device"),
+         std::nullopt,
          [](const fs::path& folder, const fs::path& path) {
              StaysACharacterDevice(folder, path);
              NothingElseIn(folder, 1);
@@ -158,16 +158,14 @@ const std::vector<PathCase>& PathCases() {
                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
              NothingElseIn(folder, 1);
          }},
-        {"Folder",
-         [](const fs::path&, const fs::path& path) { return fs::create_directory(path); },
+        {"Folder", [](const fs::path&, const fs::path& path) { return fs::create_directory(path); },
          Result("Is a directory"), Result("Is a directory"),
          [](const fs::path& folder, const fs::path& path) {
              EXPECT_TRUE(fs::is_directory(path));
              EXPECT_TRUE(fs::is_empty(path));
              NothingElseIn(folder, 1);
          }},
-        {"NothingThere",
-         [](const fs::path&, const fs::path&) { return true; }, std::nullopt, std::nullopt,
+        {"NothingThere", [](const fs::path&, const fs::path&) { return true; }, std::nullopt, std::nullopt,
          [](const fs::path& folder, const fs::path& path) {
              EXPECT_EQ(ReadAll(path), Fresh);
              NothingElseIn(folder, 1);
@@ -316,7 +314,7 @@ TEST(StaleTemporaryFiles, TheNextWriteIntoAFolderRemovesADeadWritersFileAndKeeps
         {TemporaryName((folder / "PerlinMap.jpg").string(), dead), false},  // another file of the folder
         {TemporaryName(target.string(), live), true},
         {TemporaryName((folder / "PerlinMap.jpg").string(), ::getpid()), true},  // this process's own
-        {(folder / "notes.tmp").string(), true},             // no process id
+        {(folder / "notes.tmp").string(), true},                                 // no process id
         {(folder / "notes.tmpx12").string(), true},
     };
     for (const Row& row : rows) WriteText(row.Name, "partial");

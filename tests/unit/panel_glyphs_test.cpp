@@ -104,7 +104,11 @@ std::vector<unsigned> CodePoints(const std::string& text) {
     std::vector<unsigned> points;
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const int extra = byte < 0x80 ? 0 : (byte >> 5) == 0x6 ? 1 : (byte >> 4) == 0xE ? 2 : (byte >> 3) == 0x1E ? 3 : -1;
+        const int extra = byte < 0x80           ? 0
+                          : (byte >> 5) == 0x6  ? 1
+                          : (byte >> 4) == 0xE  ? 2
+                          : (byte >> 3) == 0x1E ? 3
+                                                : -1;
         if (extra < 0 || (extra > 0 && i + static_cast<std::size_t>(extra) >= text.size())) {
             points.push_back(0xFFFD);
             ++i;
