@@ -28,7 +28,7 @@ std::vector<std::string> ShaderSourceTable(const std::string& text) {
         if (!StartsWith(line, 0, mark)) continue;
         std::size_t at = mark.size(), digits = 0;
         while (at + digits < line.size() && std::isdigit(static_cast<unsigned char>(line[at + digits]))) ++digits;
-        if (digits == 0 || !StartsWith(line, at + digits, ": ")) continue;
+        if (digits == 0 || digits > 5 || !StartsWith(line, at + digits, ": ")) continue;
         // Numbered in order from 0: a number out of place means no table this code understands.
         if (std::stoul(line.substr(at, digits)) != table.size()) return {};
         table.push_back(line.substr(at + digits + 2));

@@ -79,6 +79,7 @@ TEST(ShaderSourceTable, ReadsTheTableOfAnExpandedStageAndNothingFromOtherText) {
         {"a stage written by hand", ReadText(Expansion / "Stage.fs")},
         {"no #version first", "// Source 0: shaders/A.fs\n#version 460 core\n"},
         {"numbers out of order", "#version 460 core\n// Source 1: shaders/A.fs\n"},
+        {"a number too long to read", "#version 460 core\n// Source 123456789012345678901234: shaders/A.fs\n"},
         {"a table after the code starts", "#version 460 core\nout vec4 C;\n// Source 0: shaders/A.fs\n"},
         {"empty", ""},
     };
