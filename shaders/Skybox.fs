@@ -1,4 +1,5 @@
 #version 460 core
+// The sky: the cube map in the view direction, fading into the fog colour towards the horizon when fog is on.
 in vec3 Direction;
 
 uniform samplerCube ImageTexture0;

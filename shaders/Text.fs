@@ -1,4 +1,5 @@
 #version 460 core
+// A label's glyphs: coverage from the glyph texture in the label's colour, faded at a marquee's ends, or its dark outline.
 in vec2 TexCoords;
 
 uniform sampler2D TextTexture;  // glyph coverage in the red channel

@@ -49,6 +49,7 @@ void ChangeScene(int id) {
     // The controls take their defaults now, before a key (Tab) can move a value.
     CurrentScene->Controls();
     CurrentScene->PrepareFirstFrame();
+    CurrentScene->KeepStartView();
     CurrentSceneId = id;
 }
 
@@ -90,6 +91,8 @@ std::unique_ptr<PassTimer> PanelTimer;
 double LastTimedFrame = -1.0;
 // The loading frame's line, made the first time a scene loads.
 std::shared_ptr<TextLabel> LoadingLabel;
+// Shader reloads so far (F5); what was read from the shader files is read again after one.
+int ReloadCount = 0;
 
 // The application's own keys, then the panel and the scene controllers' dispatcher.
 void OnKeyEvent(GLFWwindow* window, int key, int scancode, int action, int mods) {
@@ -118,6 +121,11 @@ void OnMouseButtonEvent(GLFWwindow* window, int button, int action, int mods) {
     const InputRoute route = RouteMouseButton(Panel.InputState());
     if (route.Panel) Panel.ForwardMouseButton(window, button, action, mods);
     if (route.Scene) DispatchMouseButton(window, button, action, mods);
+}
+
+void OnScrollEvent(GLFWwindow* window, double x, double y) {
+    // The wheel goes where a click would; the scenes do not use it.
+    if (RouteMouseButton(Panel.InputState()).Panel) Panel.ForwardScroll(window, x, y);
 }
 
 void OnCursorPosEvent(GLFWwindow* window, double x, double y) {
@@ -170,12 +178,37 @@ std::vector<PassTime> RecentPasses(const PassTimer& timer) {
     return MedianPassTimes({history.begin() + static_cast<std::ptrdiff_t>(first), history.end()});
 }
 
+// Where the current scene's code is: its class file, then the shader files
+// its programs were built from. Read once per scene and after each reload,
+// not every frame.
+const std::vector<SourceNote>& CurrentSceneCode() {
+    static std::vector<SourceNote> notes;
+    static std::weak_ptr<Scene> readFor;
+    static int readAtReload = -1;
+    if (ReloadCount != readAtReload || readFor.lock() != CurrentScene) {
+        readFor = CurrentScene;
+        readAtReload = ReloadCount;
+        notes.clear();
+        if (const SceneEntry* entry = FindScene(CurrentSceneId))
+            notes.push_back({std::string("src/scenes/") + entry->ClassName + ".cpp",
+                             "The scene: Init builds it, Update animates it, Render draws its passes."});
+        const std::vector<SourceNote> shaders = Scene::ShaderFiles();
+        notes.insert(notes.end(), shaders.begin(), shaders.end());
+    }
+    return notes;
+}
+
 void DrawPanel() {
     if (!Panel.IsShown()) return;
     PanelView view;
     view.SceneId = CurrentSceneId;
     view.Title = SceneTitle(CurrentScene->Labels);
-    if (const SceneEntry* entry = FindScene(CurrentSceneId)) view.Purpose = entry->Purpose;
+    if (const SceneEntry* entry = FindScene(CurrentSceneId)) {
+        view.Technique = entry->Technique;
+        view.Purpose = entry->Purpose;
+    }
+    view.Guide = &CurrentScene->GuideText();
+    view.Code = CurrentSceneCode();
     view.DrawCalls = DrawCallCount;
     view.Keys = CurrentSceneKeys();
     view.Settings = &CurrentScene->Controls();
@@ -205,13 +238,15 @@ void BeginTimedFrame() {
 
 void ReloadShaders() {
     ReloadRequested = false;
+    ++ReloadCount;
     const ShaderReload result = ReloadLiveShaders();
     std::vector<std::string> log = {"F5: " + std::to_string(result.Reloaded) + " shader programs rebuilt, " +
                                     std::to_string(result.Failures.size()) + " kept as they were"};
     log.insert(log.end(), result.Failures.begin(), result.Failures.end());
     Log::Out() << log.front() << std::endl;
-    Panel.SetReloadLog(std::move(log));
+    Panel.SetReloadLog(std::move(log), !result.Failures.empty());
 }
+
 
 void TakeScreenshot() {
     ScreenshotRequested = false;
@@ -222,6 +257,17 @@ void TakeScreenshot() {
 }
 
 }  // namespace
+
+void ActOnPanelRequests(const PanelRequests& requests) {
+    if (requests.Viewpoint == PanelRequests::StartViewRequest) {
+        CurrentScene->GoToStartView();
+    } else if (requests.Viewpoint >= 0) {
+        const auto& viewpoints = CurrentScene->GuideText().Viewpoints;
+        if (static_cast<size_t>(requests.Viewpoint) < viewpoints.size())
+            CurrentScene->GoTo(viewpoints[static_cast<size_t>(requests.Viewpoint)]);
+    }
+    if (requests.Scene >= 0) ChangeScene(requests.Scene);
+}
 
 void DrawPanelIfShown() {
     if (!Panel.IsShown()) return;
@@ -256,6 +302,7 @@ void RunFrameLoop(void (*pollEvents)()) {
         if (ReloadRequested) ReloadShaders();
         DrawCallCount = 0;
         const int shownScene = CurrentSceneId;
+        ActOnPanelRequests(Panel.TakeRequests());
         BeginTimedFrame();
         RunFrame();
         DrawPanelIfShown();
@@ -357,6 +404,7 @@ int RunApplication(const CommandLine& commandLine) {
     glfwSetCharCallback(MainWindow, OnCharEvent);
     glfwSetMouseButtonCallback(MainWindow, OnMouseButtonEvent);
     glfwSetCursorPosCallback(MainWindow, OnCursorPosEvent);
+    glfwSetScrollCallback(MainWindow, OnScrollEvent);
 
     if (line.ShowPanel) Panel.Toggle(MainWindow);
     int exitCode = 0;

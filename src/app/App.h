@@ -5,6 +5,7 @@
 struct GLFWwindow;
 struct CommandLine;
 class Scene;
+struct PanelRequests;
 
 // Program-wide state, touched only on the main thread.
 extern GLFWwindow* MainWindow;
@@ -15,6 +16,11 @@ extern int CurrentSceneId;                   // one past the last id of the scen
 // Called by ChangeScene before it builds a scene (the program shows a
 // loading frame there); null when nothing is to happen.
 extern void (*BeforeSceneInit)(int id);
+
+// Acts on what a click in the panel asked for, between frames: a viewpoint
+// of the current scene's guide (or its start view), then a scene of the
+// guide's list, entered as its digit key would.
+void ActOnPanelRequests(const PanelRequests& requests);
 
 // Draws the settings panel over the frame when it is shown (F1, --panel).
 void DrawPanelIfShown();

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/PanelFont.h"
+#include "app/SceneTable.h"
 #include "gpu/GlState.h"
 
 namespace {
@@ -20,6 +21,24 @@ constexpr const char* PanelFont = "Resources/Fonts/ARIAL.ttf";
 constexpr float PanelFontPixels = 17.0f;
 constexpr float PanelWidth = 470.0f;
 constexpr float DegreesToRadians = 0.017453292f;
+// The colour of a failed reload's report.
+const ImVec4 ErrorColor(1.0f, 0.45f, 0.4f, 1.0f);
+const ImVec4 HeadingColor(0.55f, 0.8f, 1.0f, 1.0f);
+
+// A tooltip whose lines wrap at the panel's width instead of running off the screen.
+void WrappedTooltip(const char* text) {
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(PanelWidth - 2.0f * ImGui::GetStyle().WindowPadding.x);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+// A small heading inside a section.
+void Heading(const char* text) {
+    ImGui::Spacing();
+    ImGui::TextColored(HeadingColor, "%s", text);
+}
 
 // One control of a scene's settings. A control that rebuilds something is
 // dragged on a copy, written back when the drag ends, so the scene rebuilds
@@ -70,7 +89,7 @@ void DrawControl(SceneSettings::Control& control, SceneSettings::Value& editing)
             break;
         }
     }
-    if (!control.Help.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", control.Help.c_str());
+    if (!control.Help.empty() && ImGui::IsItemHovered()) WrappedTooltip(control.Help.c_str());
     if (control.Type == Kind::Button) return;
     const bool commit =
         control.Rebuilds ? ImGui::IsItemDeactivatedAfterEdit() || (edited && !ImGui::IsItemActive()) : edited;
@@ -93,7 +112,10 @@ void SettingsPanel::DrawSettings(SceneSettings& settings) {
         SceneSettings::Value& editing = Editing[control.Label];
         const bool dragging = control.Rebuilds && Dragged == control.Label;
         if (!dragging) editing = control.Current();
+        const ImVec2 row = ImGui::GetCursorScreenPos();
         DrawControl(control, editing);
+        Items["setting:" + control.Label] = {row.x, row.y, ImGui::GetItemRectMax().x - row.x,
+                                             ImGui::GetItemRectMax().y - row.y};
         if (control.Rebuilds) {
             if (ImGui::IsItemActive())
                 Dragged = control.Label;
@@ -104,7 +126,7 @@ void SettingsPanel::DrawSettings(SceneSettings& settings) {
     }
     ImGui::Spacing();
     if (ImGui::Button("Reset")) settings.Reset();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Puts the scene's designed values back.");
+    if (ImGui::IsItemHovered()) WrappedTooltip("Puts the scene's designed values back.");
     ImGui::PopItemWidth();
 }
 
@@ -165,7 +187,28 @@ void SettingsPanel::ForwardChar(GLFWwindow* window, unsigned codepoint) {
     if (Started) ImGui_ImplGlfw_CharCallback(window, codepoint);
 }
 void SettingsPanel::ForwardMouseButton(GLFWwindow* window, int button, int action, int mods) {
-    if (Started) ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+    if (!Started) return;
+    if (action == GLFW_PRESS) {
+        glfwGetCursorPos(window, &PressX, &PressY);
+        PinFrames = 1;
+        NextPinIsPress = true;
+    } else if (action == GLFW_RELEASE) {
+        // A click: its release is read where the press was, so the control
+        // the press hit is the one that is clicked.
+        if (PinFrames > 0)
+            PinFrames = 2;
+        else if (PressJustDrawn)
+            PinFrames = 1;
+    }
+    ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+}
+
+void SettingsPanel::ForwardScroll(GLFWwindow* window, double x, double y) {
+    if (Started) ImGui_ImplGlfw_ScrollCallback(window, x, y);
+}
+
+void SettingsPanel::PinPressedPointer() {
+    if (PinFrames > 0) ImGui::GetIO().MousePos = ImVec2(static_cast<float>(PressX), static_cast<float>(PressY));
 }
 
 void SettingsPanel::AddFrameTime(double seconds) {
@@ -177,6 +220,7 @@ void SettingsPanel::AddFrameTime(double seconds) {
 void SettingsPanel::ResetStats() {
     Window = FrameTimeWindow{PlottedFrames};
     Plot.clear();
+    SeenPasses.clear();
 }
 
 void SettingsPanel::Draw(GLFWwindow* window, const PanelView& view, const std::vector<PassTime>& passes,
@@ -204,11 +248,15 @@ void SettingsPanel::Draw(GLFWwindow* window, const PanelView& view, const std::v
         // benchmark restarts it for every scene, and a frame can be drawn
         // again at the time of the one before.
         if (ImGuiIO& io = ImGui::GetIO(); !(io.DeltaTime > 0.0f)) io.DeltaTime = 1.0f / 60.0f;
+        PinPressedPointer();
         ImGui::NewFrame();
         BuildWindow(view, passes, passClock);
         if (build == 0) ImGui::EndFrame();
     }
     FirstFrameBuilt = true;
+    PressJustDrawn = PinFrames > 0 && NextPinIsPress;
+    NextPinIsPress = false;
+    if (PinFrames > 0) --PinFrames;
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // The library binds through its own GL loader and restores what it
@@ -229,17 +277,24 @@ void SettingsPanel::BuildWindow(const PanelView& view, const std::vector<PassTim
     ImGui::SetNextWindowSizeConstraints(ImVec2(PanelWidth, 0.0f),
                                         ImVec2(PanelWidth, std::max(100.0f, ImGui::GetIO().DisplaySize.y - 20.0f)));
     ImGui::Begin("renderdemo", nullptr, ImGuiWindowFlags_NoCollapse);
+    Items.clear();
     ImGui::TextWrapped(
         "F1 hides the panel. C frees the pointer to click it (C again turns the camera). "
         "F5 reloads the scene's shaders.");
+    // Nothing above the settings comes and goes from frame to frame: only a
+    // failed reload (F5) puts its report first, where it cannot be missed.
+    if (ShowsReloadError()) ReloadErrorSection();
+    SceneSection(view);
+    GuideSection(view);
+    KeySection(view);
     FrameSection(view);
     PassSection(passes, passClock);
-    SceneSection(view);
-    if (!ReloadLog.empty() && ImGui::CollapsingHeader("Shader reload", ImGuiTreeNodeFlags_DefaultOpen))
+    if (!ReloadLog.empty() && !ReloadFailed && ImGui::CollapsingHeader("Shader reload", ImGuiTreeNodeFlags_DefaultOpen))
         for (const std::string& line : ReloadLog) ImGui::TextWrapped("%s", line.c_str());
     const ImVec2 position = ImGui::GetWindowPos();
     const ImVec2 size = ImGui::GetWindowSize();
     Drawn = {position.x, position.y, size.x, size.y};
+    Scrolled = ImGui::GetScrollY();
     ImGui::End();
 }
 
@@ -267,7 +322,10 @@ void SettingsPanel::FrameSection(const PanelView& view) {
 void SettingsPanel::PassSection(const std::vector<PassTime>& passes, const std::string& passClock) {
     if (!ImGui::CollapsingHeader("Passes", ImGuiTreeNodeFlags_DefaultOpen)) return;
     ImGui::TextWrapped("%s", passClock.c_str());
-    if (passes.empty()) {
+    for (const PassTime& pass : passes)
+        if (std::find(SeenPasses.begin(), SeenPasses.end(), pass.Name) == SeenPasses.end())
+            SeenPasses.push_back(pass.Name);
+    if (SeenPasses.empty()) {
         ImGui::TextDisabled("measuring...");
         return;
     }
@@ -278,14 +336,23 @@ void SettingsPanel::PassSection(const std::vector<PassTime>& passes, const std::
         ImGui::TableSetupColumn("ms", ImGuiTableColumnFlags_WidthStretch, 0.6f);
         ImGui::TableSetupColumn("share", ImGuiTableColumnFlags_WidthStretch, 1.5f);
         ImGui::TableHeadersRow();
-        for (const PassTime& pass : passes) {
+        // A row for every pass seen since the scene was entered, so rows do
+        // not come and go with a setting; a pass not drawn lately reads "–".
+        for (const std::string& name : SeenPasses) {
+            const auto pass = std::find_if(passes.begin(), passes.end(),
+                                           [&name](const PassTime& measured) { return measured.Name == name; });
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
-            ImGui::TextUnformatted(pass.Name.c_str());
+            ImGui::TextUnformatted(name.c_str());
             ImGui::TableNextColumn();
-            ImGui::Text("%.1f", pass.Ms);
+            if (pass == passes.end()) {
+                ImGui::TextDisabled("–");
+                ImGui::TableNextColumn();
+                continue;
+            }
+            ImGui::Text("%.1f", pass->Ms);
             ImGui::TableNextColumn();
-            const float share = total > 0.0 ? static_cast<float>(pass.Ms / total) : 0.0f;
+            const float share = total > 0.0 ? static_cast<float>(pass->Ms / total) : 0.0f;
             char percent[16];
             std::snprintf(percent, sizeof percent, "%.0f %%", share * 100.0f);
             ImGui::ProgressBar(share, ImVec2(-1.0f, 0.0f), percent);
@@ -295,9 +362,21 @@ void SettingsPanel::PassSection(const std::vector<PassTime>& passes, const std::
     ImGui::Text("Sum of passes: %.1f ms", total);
 }
 
+void SettingsPanel::ReloadErrorSection() {
+    ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0.55f, 0.12f, 0.12f, 1.0f));
+    const bool open = ImGui::CollapsingHeader("Shader reload failed", ImGuiTreeNodeFlags_DefaultOpen);
+    ImGui::PopStyleColor();
+    if (!open) return;
+    ImGui::PushStyleColor(ImGuiCol_Text, ErrorColor);
+    for (const std::string& line : ReloadLog) ImGui::TextWrapped("%s", line.c_str());
+    ImGui::PopStyleColor();
+    ImGui::TextWrapped("Fix the file and press F5 again; the scene keeps its last good programs meanwhile.");
+}
+
 void SettingsPanel::SceneSection(const PanelView& view) {
     if (!ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen)) return;
-    ImGui::Text("Scene %d: %s", view.SceneId, view.Title.c_str());
+    ImGui::Text("Scene %d: %s", view.SceneId, view.Technique.c_str());
+    ImGui::TextDisabled("%s", view.Title.c_str());
     ImGui::TextWrapped("%s", view.Purpose.c_str());
     ImGui::Spacing();
     // The scene's settings come first: they are what a learner reaches for.
@@ -306,7 +385,58 @@ void SettingsPanel::SceneSection(const PanelView& view) {
         DrawSettings(*view.Settings);
         ImGui::TreePop();
     }
-    if (!ImGui::TreeNodeEx("Keys", ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_Framed)) return;
+}
+
+void SettingsPanel::GuideSection(const PanelView& view) {
+    if (!ImGui::CollapsingHeader("Guide", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    // Every scene, by key: a click switches as the digit key does.
+    if (ImGui::BeginTable("scene list", 2, ImGuiTableFlags_SizingStretchSame)) {
+        for (const SceneEntry& row : SceneTable()) {
+            ImGui::TableNextColumn();
+            char label[96];
+            std::snprintf(label, sizeof label, "%c  %s", static_cast<char>(row.Key), row.Technique);
+            if (ImGui::Selectable(label, row.Id == view.SceneId) && row.Id != view.SceneId) Requests.Scene = row.Id;
+            const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+            Items["scene:" + std::to_string(row.Id)] = {low.x, low.y, high.x - low.x, high.y - low.y};
+            if (ImGui::IsItemHovered()) WrappedTooltip(row.Purpose);
+        }
+        ImGui::EndTable();
+    }
+    if (view.Guide) {
+        Heading("How it works");
+        ImGui::TextWrapped("%s", view.Guide->HowItWorks.c_str());
+        Heading("What to try");
+        for (const std::string& idea : view.Guide->Tries) {
+            ImGui::Bullet();
+            ImGui::TextWrapped("%s", idea.c_str());
+        }
+        Heading("Viewpoints");
+        if (ImGui::Button("Start view")) Requests.Viewpoint = PanelRequests::StartViewRequest;
+        const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+        for (size_t i = 0; i < view.Guide->Viewpoints.size(); ++i) {
+            const char* name = view.Guide->Viewpoints[i].Name.c_str();
+            // On the same line while the button fits, else on the next.
+            const float width = ImGui::CalcTextSize(name).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+            if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width < right) ImGui::SameLine();
+            ImGui::PushID(static_cast<int>(i));
+            if (ImGui::Button(name)) Requests.Viewpoint = static_cast<int>(i);
+            ImGui::PopID();
+        }
+    }
+    if (view.Code.empty()) return;
+    Heading("Where the code is");
+    for (const SourceNote& note : view.Code) {
+        ImGui::TextUnformatted(note.Path.c_str());
+        ImGui::Indent();
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+        ImGui::TextWrapped("%s", note.Role.c_str());
+        ImGui::PopStyleColor();
+        ImGui::Unindent();
+    }
+}
+
+void SettingsPanel::KeySection(const PanelView& view) {
+    if (!ImGui::CollapsingHeader("Keys", ImGuiTreeNodeFlags_DefaultOpen)) return;
     if (ImGui::BeginTable("keys", 2, ImGuiTableFlags_SizingStretchProp)) {
         ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthStretch, 0.35f);
         ImGui::TableSetupColumn("Does", ImGuiTableColumnFlags_WidthStretch, 1.0f);
@@ -319,5 +449,4 @@ void SettingsPanel::SceneSection(const PanelView& view) {
         }
         ImGui::EndTable();
     }
-    ImGui::TreePop();
 }

@@ -1,6 +1,8 @@
 #include "app/Scene.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -236,4 +238,43 @@ SceneSettings& Scene::Controls() {
         Settings(SettingsList);
     }
     return SettingsList;
+}
+
+const SceneGuide& Scene::GuideText() {
+    if (!GuideDeclared) {
+        GuideDeclared = true;
+        Guide(GuideList);
+    }
+    return GuideList;
+}
+
+std::vector<SourceNote> Scene::ShaderFiles() {
+    std::vector<std::string> stages;
+    for (const Shader* shader : LiveShaders())
+        for (const std::string& path : shader->Paths()) stages.push_back(path);
+    return ShaderSourceNotes(stages, [](const std::string& path) {
+        std::ifstream file(path);
+        std::ostringstream text;
+        if (file) text << file.rdbuf();
+        return text.str();
+    });
+}
+
+void Scene::GoTo(const Viewpoint& viewpoint) {
+    MainCamera->Transform->Position = viewpoint.Eye;
+    const glm::vec3 along = viewpoint.Target - viewpoint.Eye;
+    if (glm::dot(along, along) > 0.0f) MainCamera->Front = glm::normalize(along);
+    MainCamera->UpdateMatrices();
+}
+
+void Scene::GoToStartView() {
+    // The exact pose, not one rebuilt from a target: the start view's picture is a reference.
+    MainCamera->Transform->Position = StartEye;
+    MainCamera->Front = StartFront;
+    MainCamera->UpdateMatrices();
+}
+
+void Scene::KeepStartView() {
+    StartEye = MainCamera->Transform->Position;
+    StartFront = MainCamera->Front;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/SceneGuide.h"
 #include "app/SceneSettings.h"
 #include "core/Camera.h"
 #include "input/Controller.h"
@@ -74,6 +75,22 @@ public:
     // declared by Settings the first time they are asked for (after Init).
     // Leaving a scene drops it, so entering again starts from the defaults.
     SceneSettings& Controls();
+    // The scene's guide, as the panel's "Guide" section shows it: declared
+    // by Guide the first time it is asked for.
+    const SceneGuide& GuideText();
+    // Every file under shaders/ that the live shader programs were built
+    // from (the current scene's, once the scene before it is released),
+    // shared parts included, each with the first sentence of its own
+    // leading comment as its role.
+    static std::vector<SourceNote> ShaderFiles();
+    // Puts the main camera at `viewpoint`: its eye there, looking at its target.
+    void GoTo(const Viewpoint& viewpoint);
+    // Puts the main camera back where it stood, looking where it looked,
+    // when the scene was entered (KeepStartView).
+    void GoToStartView();
+    // Remembers the main camera's pose as the scene's start view; called
+    // once the scene is ready for its first frame.
+    void KeepStartView();
     // The scene's own key (Tab): steps a scene with several views to the next; others ignore it.
     virtual void OnTab() {}
     // What OnTab does in this scene, as the panel's key list says it; empty when nothing.
@@ -155,6 +172,9 @@ protected:
     // rebuild); a variable's value at declaration is the control's default,
     // so declare them before anything changes them.
     virtual void Settings(SceneSettings& settings) { (void)settings; }
+    // Declares what the panel's guide tells a learner about the scene: how
+    // its technique works, what to try, and viewpoints that show it.
+    virtual void Guide(SceneGuide& guide) const { (void)guide; }
     static bool IsSky(const RenderedObject& object);
     // object.Render(), or the deferred shading of the shaded terrain.
     void DrawObject(RenderedObject& object);
@@ -188,6 +208,10 @@ protected:
 private:
     SceneSettings SettingsList;
     bool SettingsDeclared = false;
+    SceneGuide GuideList;
+    bool GuideDeclared = false;
+    glm::vec3 StartEye{0.0f};
+    glm::vec3 StartFront{0.0f, 0.0f, -1.0f};
     // The clock when the first frame's step began; set by the first Update.
     float FirstFrameClock = 0.0f;
     bool FirstFrameSeen = false;

@@ -7,11 +7,13 @@
 class Scene;
 
 // One row of the scene table: the id `ChangeScene` takes, the key that asks
-// for it, the class it builds and what the scene shows.
+// for it, the class it builds, the technique's plain name (the panel's scene
+// list) and what the scene shows.
 struct SceneEntry {
     int Id;
     int Key;  // GLFW key code; printable keys are their ASCII code ('0' is GLFW_KEY_0)
     const char* ClassName;
+    const char* Technique;
     const char* Purpose;
     std::shared_ptr<Scene> (*Make)();
 };

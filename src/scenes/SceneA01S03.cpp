@@ -1,6 +1,7 @@
 #include "scenes/SceneA01S03.h"
 
 #include <ctime>
+#include <optional>
 
 #include "core/Random.h"
 #include "gpu/Shader.h"
@@ -103,4 +104,23 @@ void SceneA01S03::Render() {
     if (angle >= TwoPi) angle -= TwoPi;
     Quad->Transform->RotationAngle = angle;
     Quad->Render();
+}
+
+void SceneA01S03::Guide(SceneGuide& guide) const {
+    guide.How(
+        "Value noise makes natural-looking height from random numbers. A seed (the clock on every visit) fills "
+        "a lattice with random values; each map sample blends the lattice values around it smoothly, and "
+        "several octaves, each at twice the frequency and half the weight of the last, add finer detail. The "
+        "scene writes the 512 x 512 result as \"PerlinMap.raw\" and as a JPEG under "
+        "Resources/Textures/Generated, then shows it twice: the \"objects\" pass draws the map as terrain far "
+        "below you (fly down with Q, or use a viewpoint), and the \"noise image\" pass draws the JPEG, "
+        "gradient-coloured, on the turning quad in front of you.");
+    guide.Try("Go to \"Above the terrain\", then set Octaves to 1: only smooth, round hills remain.");
+    guide.Try("Raise Frequency: the hills get smaller and closer together, on the image and on the terrain.");
+    guide.Try("Press Generate (or change Seed offset): new files are written and both views change at once.");
+    guide.Try("Hold Q to fly down the 500 units to the terrain from the start view.");
+    // The ground's height under the centre changes with every map.
+    const std::optional<float> centre = Terrain ? Terrain->SurfaceHeight(0.0f, 0.0f) : std::nullopt;
+    const float ground = centre.value_or(-400.0f);
+    guide.View("Above the terrain", {0.0f, ground + 330.0f, 400.0f}, {0.0f, ground, 0.0f});
 }

@@ -43,6 +43,7 @@ public:
 
 protected:
     void Settings(SceneSettings& settings) override;
+    void Guide(SceneGuide& guide) const override;
 
 private:
     // Makes the map of the current settings and writes it as "PerlinMap.raw"

@@ -77,3 +77,18 @@ void SceneA01S04::Render() {
     Sky->SetFog(false);
     RenderLabels();
 }
+
+void SceneA01S04::Guide(SceneGuide& guide) const {
+    guide.How(
+        "A 3D texture is a block of texels indexed by three coordinates, so a model can be coloured by where "
+        "each point is in space rather than by a 2D unwrapping: the three front guns take stripes, moving "
+        "stripes and a checkerboard from 3D textures sampled at their positions. Fog blends every lit pixel "
+        "towards the fog colour by its distance from the eye (exponential fog), and the sky fades to the same "
+        "colour at the horizon, so far models melt into it. The \"objects\" pass draws the guns, the lit "
+        "turning gun, the wall of spheres and the sky; \"labels\" the title.");
+    guide.Try("Set Fog density to 0: the fog lifts and the far spheres show their full colours.");
+    guide.Try("Raise Fog density to 0.01 and pick a warm Fog colour: far models sink into it first.");
+    guide.Try("Set Stripe speed to 5, then to -5: the middle gun's stripes run one way, then the other.");
+    guide.View("Into the fog", {0.0f, 60.0f, 420.0f}, {0.0f, 0.0f, -100.0f});
+    guide.View("The 3D-textured guns", {-50.0f, 10.0f, 90.0f}, {-50.0f, 0.0f, -50.0f});
+}

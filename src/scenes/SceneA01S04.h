@@ -41,6 +41,7 @@ public:
 
 protected:
     void Settings(SceneSettings& settings) override;
+    void Guide(SceneGuide& guide) const override;
 
 private:
     // The clock just before the first frame and the turning models' angles

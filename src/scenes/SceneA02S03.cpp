@@ -1,5 +1,7 @@
 #include "scenes/SceneA02S03.h"
 
+#include <iterator>
+
 #include <GL/glew.h>
 
 #include <cmath>
@@ -75,6 +77,7 @@ void SceneA02S03::Init() {
 
     Lights->AddShader(RimShader);
     Lights->AddShader(TerrainShader);
+    EffectLabel = CreateLabel("", {0, 24}, {-900.0f, -532.0f});
     CycleEffect();
 }
 
@@ -155,6 +158,35 @@ void SceneA02S03::WriteStrengths() {
     RainShader->SetFloat("Amount", RainAmount);
 }
 
+std::string SceneA02S03::EffectName(int index) {
+    const char* names[] = {"Plain copy", "Invert", "Greyscale", "Rain", "Scan lines", "Chromatic aberration"};
+    constexpr int count = static_cast<int>(std::size(names));
+    if (index < 0 || index >= count) return "";
+    return "Effect " + std::to_string(index + 1) + "/" + std::to_string(count) + ": " + names[index] +
+           "   (Tab: next effect)";
+}
+
 void SceneA02S03::ApplyEffect() {
-    if (ScreenQuad) ScreenQuad->ObjectShader = Effects[static_cast<size_t>(EffectIndex)];
+    if (!ScreenQuad) return;
+    ScreenQuad->ObjectShader = Effects[static_cast<size_t>(EffectIndex)];
+    const std::string line = EffectIndex == StartEffect ? "" : EffectName(EffectIndex);
+    if (EffectLabel && EffectLabel->Text != line) EffectLabel->Text = line;
+}
+
+void SceneA02S03::Guide(SceneGuide& guide) const {
+    guide.How(
+        "Post-processing draws the world into an image first and then draws that image through a shader. The "
+        "\"off-screen world\" pass renders the world from a second, fixed camera into a frame buffer's colour "
+        "texture instead of the window. The \"screen quad\" pass draws a window-shaped quad standing in the "
+        "world, textured with that image through one of six effect shaders: a plain copy, inverted colours, "
+        "greyscale, rain streaks, scan lines or chromatic aberration. Each effect is a fragment shader that "
+        "reads the image at and around its own texel. The \"world\" pass then draws the world again from your "
+        "camera, quad included.");
+    guide.Try("Press Tab (or pick Effect) to step through the six effects; the one shown is named under the "
+              "title while it is not the scene's first.");
+    guide.Try("Pick Scan lines and lower Scan-line count to 50: the dark lines grow far apart.");
+    guide.Try("Pick Rain and set Rain amount to 1: streaks run down every column of the quad.");
+    guide.Try("Drag Off-screen camera turn: the picture on the quad pans while your own view stays still.");
+    guide.View("The screen up close", {0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -100.0f});
+    guide.View("From the side", {180.0f, 40.0f, 40.0f}, {0.0f, 0.0f, -100.0f});
 }

@@ -27,6 +27,8 @@ public:
     // Steps to the next post-processing effect (Tab). Does nothing when
     // there is no screen quad (the terrain failed to load).
     void CycleEffect();
+    // The line naming effect `index` under the title ("Effect 3/6: Greyscale ..."); empty for no effect.
+    static std::string EffectName(int index);
 
     std::shared_ptr<Camera> ScreenCamera;
     std::shared_ptr<Shader> TextureShader;
@@ -39,6 +41,11 @@ public:
     std::shared_ptr<Shader> TerrainShader;
     std::vector<std::shared_ptr<Shader>> Effects;  // plain, invert, greyscale, rain, scan lines, aberration
     int EffectIndex = -1;
+    // The effect the scene starts with (the first, the plain copy: Init steps
+    // once from before it); under the title no effect line is drawn for it.
+    static constexpr int StartEffect = 0;
+    // Names the effect under the title while it is not the start effect.
+    std::shared_ptr<TextLabel> EffectLabel;
     std::shared_ptr<Skybox> Sky;
     std::shared_ptr<Framebuffer> ScreenBuffer;
     std::shared_ptr<Rectangle> ScreenQuad;  // not in Objects; empty when the terrain failed to load
@@ -68,6 +75,7 @@ public:
 
 protected:
     void Settings(SceneSettings& settings) override;
+    void Guide(SceneGuide& guide) const override;
 
 private:
     // The effects' strengths into their shaders.

@@ -148,12 +148,24 @@ void SceneA03S01::Update() {
         Shadows = std::make_shared<ShadowMap>(ShadowMapSize, ShadowMapHeightFor(ShadowMapSize));
     if (ShowShadowMap && !Inset) Inset = std::make_shared<DepthInset>();
 
+    AimSun();
+    Lights->UpdateShaders();
+}
+
+void SceneA03S01::PrepareFirstFrame() {
+    Scene::PrepareFirstFrame();
+    // The first frame after a switch is drawn before the scene's first
+    // Update: without this its shadow pass would see through the identity.
+    AimSun();
+    Lights->UpdateShaders();
+}
+
+void SceneA03S01::AimSun() {
     // The designed sun keeps its exact direction and volume, so the designed picture stays as it was.
     const bool designedSun = LightAzimuth == DesignedLightAzimuth && LightElevation == DesignedLightElevation;
     Lights->DirLight.Direction = designedSun ? DesignedLightDirection : LightDirection(LightAzimuth, LightElevation);
     const glm::mat4 lightView = Lights->GetLightView(Lights->DirLight.Direction);
     LightSpaceMatrix = (designedSun ? LightProjection() : LightProjection(lightView)) * lightView;
-    Lights->UpdateShaders();
 }
 
 void SceneA03S01::Render() {
@@ -197,4 +209,53 @@ void SceneA03S01::Render() {
         Inset->Draw(*Shadows->TargetTexture, 1920 - InsetMargin - InsetWidth, InsetMargin, InsetWidth, height);
     }
     RenderLabels();
+}
+
+void SceneA03S01::Guide(SceneGuide& guide) const {
+    guide.How(
+        "Shadow mapping draws the world twice. The \"shadow depth\" pass renders the terrain and the gun as the "
+        "sun sees them, through an orthographic volume around both, into a depth texture: the shadow map keeps, "
+        "for every texel, the distance from the sun to the nearest surface. The \"lit pass\" then draws the scene "
+        "from your camera. For each pixel the lit shaders move its world position into the sun's space and "
+        "compare its depth with the map: a pixel farther from the sun than the map's value is behind something, "
+        "so it gets only the sky's fill light. PCF filtering averages that test over 4 x 4 texels to soften the "
+        "edge. Depth bias and normal offset push the test off the surface, so a surface does not shadow itself "
+        "(shadow acne). \"labels\" draws the title last.");
+    guide.Try("Turn on Show shadow map: the inset at the bottom right is the sun's depth map, near black and far "
+              "white, with the gun's shape in it (the \"shadow map inset\" pass).");
+    guide.Try("Go to the viewpoint \"Gun's shadow\", then turn PCF filtering off: the shadow's edge turns hard "
+              "and stair-stepped. Lower Shadow map size to 512 and the steps grow.");
+    guide.Try("Set Depth bias and Normal offset to 0: stripes of shadow acne cover the sunlit slopes, where the "
+              "ground shadows itself. Raise Depth bias again until they go.");
+    guide.Try("Drag Light azimuth: the gun's shadow swings round under it; lower Light elevation and it "
+              "stretches.");
+    guide.Try("Turn Shadows off: the ground under the gun is lit like the rest, and it is hard to tell how high "
+              "the gun floats.");
+    // The shadow lies where the sun's ray through the gun meets the ground,
+    // which depends on the height map the scene was entered with.
+    if (const std::optional<glm::vec3> shadow = GunShadowPoint()) {
+        const glm::vec3 gun = Gun->Transform->Position;
+        guide.View("Gun's shadow", ClearOfTerrain(*shadow + glm::vec3(-30.0f, 110.0f, 110.0f)), *shadow);
+        const glm::vec3 between = 0.5f * (gun + *shadow);
+        guide.View("Gun and its shadow", ClearOfTerrain(between + glm::vec3(-40.0f, 30.0f, 330.0f)), between);
+    }
+    guide.View("Over the terrain", {-420.0f, 420.0f, 420.0f}, {-80.0f, -150.0f, 0.0f});
+}
+
+std::optional<glm::vec3> SceneA03S01::GunShadowPoint() const {
+    if (!Terrain || !Gun) return std::nullopt;
+    const glm::vec3 step = glm::normalize(Lights->DirLight.Direction);
+    glm::vec3 point = Gun->Transform->Position;
+    // One unit at a time: the terrain's samples are one unit apart.
+    for (int i = 0; i < 3000; ++i, point += step) {
+        const std::optional<float> ground = Terrain->SurfaceHeight(point.x, point.z);
+        if (ground && point.y <= *ground) return glm::vec3(point.x, *ground, point.z);
+    }
+    return std::nullopt;
+}
+
+glm::vec3 SceneA03S01::ClearOfTerrain(glm::vec3 eye) const {
+    const std::optional<float> ground = Terrain->SurfaceHeight(eye.x, eye.z);
+    if (ground && eye.y < *ground + 4.0f * CameraTerrainClearance) eye.y = *ground + 4.0f * CameraTerrainClearance;
+    return eye;
 }

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 #include <string>
+#include <optional>
 
 #include "app/Scene.h"
 
@@ -20,6 +21,7 @@ class SceneA03S01 : public Scene {
 public:
     void Init() override;
     void Update() override;
+    void PrepareFirstFrame() override;
     void Render() override;
 
     // Orthographic light projection enclosing the gun and the whole terrain
@@ -83,8 +85,16 @@ public:
 
 protected:
     void Settings(SceneSettings& settings) override;
+    void Guide(SceneGuide& guide) const override;
 
 private:
+    // Sun direction and light-space matrix from the light settings.
+    void AimSun();
+    // Where the sun's ray through the gun's centre meets the terrain; none
+    // without terrain or when the ray leaves it first.
+    std::optional<glm::vec3> GunShadowPoint() const;
+    // `eye`, raised where needed to stand well clear of the terrain under it.
+    glm::vec3 ClearOfTerrain(glm::vec3 eye) const;
     // The light manager's direction when the scene was built: the designed one.
     glm::vec3 DesignedLightDirection{0.0f};
 };

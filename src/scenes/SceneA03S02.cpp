@@ -74,3 +74,23 @@ void SceneA03S02::Render() {
     if (ShowFire) Fire->Draw();
     RenderLabels();
 }
+
+void SceneA03S02::Guide(SceneGuide& guide) const {
+    guide.How(
+        "Particles are many small sprites, each with a position, a velocity and a life. Here the CPU simulates "
+        "two systems every frame, in \"update\": a fire fountain at the origin throws particles up that slow, "
+        "fade from yellow-white to red and die, and snow falls from a square above. Dead particles are reborn at "
+        "their emitter. The \"objects\" pass draws the sky. The \"particle draw\" pass uploads the positions to a "
+        "vertex buffer and draws them as points; a geometry shader turns each point into a quad that faces the "
+        "camera (a billboard), textured and blended over what is behind. Blended sprites are drawn after the "
+        "opaque world, without writing depth, so they never hide one another.");
+    guide.Try("Turn Pause on: both systems freeze, and you can fly round the still sprites (W/A/S/D) to see that "
+              "each one keeps facing you.");
+    guide.Try("Set Gravity to 0: the fire rises in a straight column instead of an arc; set it to 5x and it "
+              "barely leaves the ground.");
+    guide.Try("Raise Emission rate to 4x: the fire thickens, and the \"update\" time in Passes grows with the "
+              "number of particles.");
+    guide.Try("Press X for wireframe: every sprite shows as the two triangles the geometry shader made.");
+    guide.View("Beside the fire", {2.0f, 2.0f, 9.0f}, {0.0f, 1.5f, 0.0f});
+    guide.View("Under the snow", {50.0f, -20.0f, 60.0f}, {50.0f, 10.0f, 0.0f});
+}

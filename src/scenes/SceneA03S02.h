@@ -34,6 +34,7 @@ public:
 
 protected:
     void Settings(SceneSettings& settings) override;
+    void Guide(SceneGuide& guide) const override;
 
 private:
     // Particles in each system for EmissionRate.

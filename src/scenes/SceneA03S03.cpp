@@ -74,3 +74,25 @@ void SceneA03S03::Render() {
         Particles->Draw();
     RenderLabels();
 }
+
+void SceneA03S03::Guide(SceneGuide& guide) const {
+    guide.How(
+        "1,280,000 particles live only on the GPU, in shader storage buffers, and never travel to the CPU. The "
+        "\"objects\" pass draws the sky. The \"particle simulation\" pass runs a compute shader with one "
+        "invocation per particle: it adds gravity to the velocity, moves the particle by one simulation step and "
+        "throws a particle whose life ran out back up from the emitter at the origin. A memory barrier makes the "
+        "new positions visible to drawing. The \"particle draw\" pass then draws the same buffer as points, each "
+        "turned into a small textured sprite facing the camera and tinted by its remaining life. With Compute "
+        "splatting on, a second compute shader adds every particle into a screen-sized buffer with atomic "
+        "operations and one full-screen pass resolves it, instead of rasterising points.");
+    guide.Try("Go to the viewpoint \"Near the fountain\": at a few frames a second the cloud reads as a wedge "
+              "from afar, but close up you see single flakes.");
+    guide.Try("Set Gravity to 0: the particles fly out in straight lines and the fountain opens into a cone.");
+    guide.Try("Lower Particle count to 128000: the cloud thins, and \"particle draw\" in Passes takes a fraction "
+              "of its time.");
+    guide.Try("Turn Compute splatting on and compare the \"particle draw\" time with the points it replaces.");
+    guide.Try("Turn Pause on: the simulation pass disappears from the frame (its row reads \"-\") and the cloud "
+              "holds still.");
+    guide.View("Near the fountain", {0.0f, 4.0f, 55.0f}, {0.0f, 6.0f, 0.0f});
+    guide.View("Beside the fountain", {45.0f, 10.0f, 30.0f}, {0.0f, 8.0f, 0.0f});
+}

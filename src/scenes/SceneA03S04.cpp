@@ -109,7 +109,7 @@ void SceneA03S04::BuildViews() {
         for (size_t unit = 0; unit < ViewQuad->Textures.size(); ++unit) shader->SetImageTexture(static_cast<int>(unit));
 
     ViewIndex = static_cast<int>(DeferredView::Forward);
-    ViewLabel = CreateLabel(DeferredViewName(CurrentView()), {0, 24}, {-900.0f, -532.0f});
+    ViewLabel = CreateLabel("", {0, 24}, {-900.0f, -532.0f});
     const char* captions[4] = {"World position", "Normal", "Albedo", "Depth (near light, far dark)"};
     const glm::vec2 corners[4] = {{-940.0f, 500.0f}, {20.0f, 500.0f}, {-940.0f, -40.0f}, {20.0f, -40.0f}};
     for (size_t i = 0; i < GridLabels.size(); ++i) GridLabels[i] = CreateLabel(captions[i], {0, 30}, corners[i]);
@@ -218,6 +218,28 @@ void SceneA03S04::CycleView() {
 
 void SceneA03S04::ApplyView() {
     ViewQuad->ObjectShader = CurrentView() == DeferredView::Lighting ? LightingShader : GBufferViewShader;
-    const std::string name = DeferredViewName(CurrentView());
+    // The forward view is the scene's own picture: no line names it.
+    const std::string name = CurrentView() == DeferredView::Forward ? "" : DeferredViewName(CurrentView());
     if (ViewLabel->Text != name) ViewLabel->Text = name;
+}
+
+void SceneA03S04::Guide(SceneGuide& guide) const {
+    guide.How(
+        "Deferred rendering separates drawing surfaces from lighting them. The \"G-buffer\" pass draws every "
+        "object once, with one shader, into three colour targets and a depth target: world position, normal "
+        "(with a material id) and albedo, the unlit base colour. By default the \"forward\" pass then draws the "
+        "picture the classic way, each object again with its own lit shader, for comparison. The Deferred "
+        "lighting view instead lights every pixel once, in one full-screen \"deferred lighting\" pass that reads "
+        "the G-buffer, so lighting costs the same however many objects overlap. The other views show the "
+        "targets themselves (\"G-buffer view\"), and \"light marker\" draws the point light's sphere when it is "
+        "shown.");
+    guide.Try("Press Tab (or pick View) until Normals: surfaces facing up are green, facing +x red, facing the "
+              "camera blue.");
+    guide.Try("Pick Targets and depth: position, normal, albedo and depth side by side, the four inputs of the "
+              "lighting pass.");
+    guide.Try("Pick Deferred lighting and compare it with Forward: the same picture from one full-screen pass.");
+    guide.Try("Turn Show light position on and set Point light colour to red: the guns near the sphere take a "
+              "red tint in both Forward and Deferred lighting.");
+    guide.View("Over the guns", {150.0f, 160.0f, 520.0f}, {150.0f, -20.0f, 150.0f});
+    guide.View("Among the guns", {-60.0f, 40.0f, 260.0f}, {200.0f, 0.0f, 100.0f});
 }

@@ -107,6 +107,7 @@ public:
 
 protected:
     void Settings(SceneSettings& settings) override;
+    void Guide(SceneGuide& guide) const override;
 
 private:
     // Draws the view ViewIndex names: the quad's shader and the label's text.

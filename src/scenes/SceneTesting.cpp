@@ -114,3 +114,16 @@ void SceneTesting::Update() {
 }
 
 void SceneTesting::Render() { RenderContents(); }
+
+void SceneTesting::Guide(SceneGuide& guide) const {
+    guide.How(
+        "The test bench shows the basics every other scene builds on. Lit spheres and cubes use Blinn-Phong "
+        "lighting from the directional light and the point lights (the small cubes mark them). The pyramid "
+        "mixes two textures in one fragment shader, with a blend that changes over time. The labels are "
+        "FreeType glyphs drawn as textured quads in screen space: two marquees scroll and \"Bouncy\" pulses. "
+        "The \"objects\" pass draws the 3D content, \"labels\" the text on top.");
+    guide.Try("Set Label speed to 0: the marquees stop scrolling and \"Bouncy\" stops pulsing.");
+    guide.Try("Turn Pause on: the turning objects, the texture blend and the labels hold still.");
+    guide.Try("Press X for wireframe: the spheres and cubes show their triangles; the labels stay solid.");
+    guide.View("The mixing pyramid", {220.0f, 40.0f, -300.0f}, {300.0f, 0.0f, -500.0f});
+}

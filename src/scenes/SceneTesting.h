@@ -45,6 +45,7 @@ public:
 
 protected:
     void Settings(SceneSettings& settings) override;
+    void Guide(SceneGuide& guide) const override;
 
 private:
     // The animations run on this clock: the frame clock, held while paused.

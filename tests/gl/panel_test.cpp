@@ -283,3 +283,107 @@ TEST(LoadingFrame, SaysWhichSceneLoadsAcrossTheMiddleOfABlackFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view with settings, a long guide and a long file list: more than one
+// screen's height, so the panel scrolls.
+struct LongView {
+    bool Check = true;
+    float Amount = 0.5f;
+    SceneSettings Settings;
+    SceneGuide Guide;
+    PanelView View = ViewOf(1);
+    LongView() {
+        Settings.Check("First setting", Check);
+        Settings.Slider("Second setting", Amount, 0.0f, 1.0f);
+        Guide.How(std::string(2000, 'x'));
+        for (int i = 0; i < 5; ++i) Guide.Try("Try " + std::to_string(i));
+        Guide.View("Somewhere", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f});
+        View.Settings = &Settings;
+        View.Guide = &Guide;
+        for (int i = 0; i < 60; ++i) View.Code.push_back({"shaders/File" + std::to_string(i) + ".fs", "What it does."});
+    }
+};
+
+}  // namespace
+
+// A setting that adds or removes a pass must not move the controls under the
+// pointer: the settings stand above every row that comes and goes.
+TEST(SettingsPanel, SettingsStayPutWhilePassesComeAndGo) {
+    LongView view;
+    SettingsPanel panel;
+    panel.Toggle(MainWindow);
+    std::vector<float> rows;
+    for (const std::vector<PassTime>& passes :
+         {std::vector<PassTime>{{"lit pass", 12.0}},
+          std::vector<PassTime>{{"shadow depth", 3.0}, {"lit pass", 12.0}, {"shadow map inset", 1.0}},
+          std::vector<PassTime>{{"lit pass", 12.0}}}) {
+        panel.Draw(MainWindow, view.View, passes, "clock");
+        const SettingsPanel::Rect* row = panel.ItemRect("setting:Second setting");
+        ASSERT_NE(row, nullptr);
+        rows.push_back(row->Y);
+    }
+    EXPECT_EQ(rows[0], rows[1]);
+    EXPECT_EQ(rows[1], rows[2]);
+    // Every pass seen since the scene was entered keeps its row.
+    EXPECT_EQ(panel.PassRows(), (std::vector<std::string>{"lit pass", "shadow depth", "shadow map inset"}));
+    panel.ResetStats();
+    EXPECT_TRUE(panel.PassRows().empty()) << "a new scene starts its rows again";
+    panel.Release();
+}
+
+TEST(SettingsPanel, TheWheelScrollsThePanelUnderThePointer) {
+    LongView view;
+    SettingsPanel panel;
+    panel.Toggle(MainWindow);
+    panel.Draw(MainWindow, view.View, {}, "clock");
+    ASSERT_EQ(panel.ScrollY(), 0.0f);
+    const SettingsPanel::Rect rect = panel.LastRect();
+    ASSERT_GE(rect.Y + rect.Height, 1000.0f) << "the panel must fill the screen's height to scroll";
+    panel.HoldPointer(rect.X + 100.0, rect.Y + 300.0, 1);
+    panel.ForwardScroll(MainWindow, 0.0, -5.0);
+    panel.Draw(MainWindow, view.View, {}, "clock");
+    EXPECT_GT(panel.ScrollY(), 50.0f);
+    // Outside the panel the wheel scrolls nothing.
+    const float scrolled = panel.ScrollY();
+    panel.HoldPointer(1500.0, 500.0, 1);
+    panel.ForwardScroll(MainWindow, 0.0, -5.0);
+    panel.Draw(MainWindow, view.View, {}, "clock");
+    EXPECT_EQ(panel.ScrollY(), scrolled);
+    panel.Release();
+}
+
+// A click in the guide's scene list asks for that scene, as its digit key
+// does; the click lands where the button went down even when the pointer
+// has moved on by the frame that reads it.
+TEST(SettingsPanel, ClickingASceneOfTheGuideListAsksForIt) {
+    LongView view;
+    SettingsPanel panel;
+    panel.Toggle(MainWindow);
+    panel.Draw(MainWindow, view.View, {}, "clock");
+    const SettingsPanel::Rect* item = panel.ItemRect("scene:3");
+    ASSERT_NE(item, nullptr);
+    panel.ForwardMouseButton(MainWindow, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    panel.HoldPointer(item->X + item->Width / 2.0, item->Y + item->Height / 2.0, 1);
+    panel.ForwardMouseButton(MainWindow, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    panel.Draw(MainWindow, view.View, {}, "clock");
+    panel.Draw(MainWindow, view.View, {}, "clock");
+    EXPECT_EQ(panel.TakeRequests().Scene, 3);
+    EXPECT_EQ(panel.TakeRequests().Scene, -1) << "a request is acted on once";
+    panel.Release();
+}
+
+// A clicked scene of the list is entered between frames, as ChangeScene does for its key.
+TEST(SettingsPanel, ASceneRequestedByTheListIsEntered) {
+    ResetSceneGlobals();
+    {
+        Log::Capture quiet;
+        ChangeScene(6);
+    }
+    PanelRequests requests;
+    requests.Scene = 0;
+    ActOnPanelRequests(requests);
+    EXPECT_EQ(CurrentSceneId, 0);
+    ResetSceneGlobals();
+}

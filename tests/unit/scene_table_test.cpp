@@ -15,10 +15,10 @@ namespace {
 
 // The README block the table stands for, as the README must hold it.
 std::string ReadmeSceneList() {
-    std::string block = "| Id | Key | Class | Shows |\n|---|---|---|---|\n";
+    std::string block = "| Id | Key | Class | Technique | Shows |\n|---|---|---|---|---|\n";
     for (const SceneEntry& row : SceneTable())
         block += "| " + std::to_string(row.Id) + " | " + static_cast<char>(row.Key) + " | `" + row.ClassName + "` | " +
-                 row.Purpose + " |\n";
+                 row.Technique + " | " + row.Purpose + " |\n";
     return block;
 }
 
@@ -39,6 +39,7 @@ TEST(SceneTable, EveryRowHasItsOwnKeyClassAndPurpose) {
         EXPECT_TRUE(keys.insert(row.Key).second) << "key of scene " << row.Id << " is taken";
         EXPECT_TRUE(classes.insert(row.ClassName).second) << row.ClassName << " listed twice";
         EXPECT_STRNE(row.Purpose, "") << row.ClassName;
+        EXPECT_STRNE(row.Technique, "") << row.ClassName;
         EXPECT_NE(row.Make, nullptr) << row.ClassName;
     }
 }
