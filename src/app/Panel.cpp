@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/PanelFont.h"
 #include "app/SceneTable.h"
 #include "gpu/GlState.h"
 
@@ -140,7 +141,8 @@ void SettingsPanel::Start(GLFWwindow* window) {
     // The program decides whether the cursor shows; the library must not.
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(PanelFont, ec)) io.Fonts->AddFontFromFileTTF(PanelFont, PanelFontPixels);
+    if (std::filesystem::is_regular_file(PanelFont, ec))
+        io.Fonts->AddFontFromFileTTF(PanelFont, PanelFontPixels, nullptr, PanelGlyphRanges());
     ImGui::StyleColorsDark();
     ImGui::GetStyle().Alpha = 0.92f;
     // Events come from the program's own dispatchers, never from callbacks

@@ -1,6 +1,25 @@
 #include "app/SceneSettings.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool SameNumber(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+bool SceneSettings::Same(const Value& a, const Value& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* x = std::get_if<float>(&a)) return SameNumber(*x, std::get<float>(b));
+    if (const glm::vec3* x = std::get_if<glm::vec3>(&a)) {
+        const glm::vec3& y = std::get<glm::vec3>(b);
+        return SameNumber(x->x, y.x) && SameNumber(x->y, y.y) && SameNumber(x->z, y.z);
+    }
+    return a == b;
+}
 
 SceneSettings::Value SceneSettings::Control::Current() const {
     if (auto* target = std::get_if<bool*>(&Target)) return **target;
@@ -27,13 +46,13 @@ bool SceneSettings::Control::Store(const Value& value) const {
     }
     if (auto* target = std::get_if<float*>(&Target)) {
         const float* v = std::get_if<float>(&value);
-        if (!v) return false;
+        if (!v || !std::isfinite(*v)) return false;
         **target = std::clamp(*v, Min, Max);
         return true;
     }
     if (auto* target = std::get_if<glm::vec3*>(&Target)) {
         const glm::vec3* v = std::get_if<glm::vec3>(&value);
-        if (!v) return false;
+        if (!v || !Finite(*v)) return false;
         **target = glm::clamp(*v, glm::vec3(Min), glm::vec3(Max));
         return true;
     }

@@ -17,6 +17,9 @@
 class SceneSettings {
 public:
     using Value = std::variant<bool, int, float, glm::vec3>;
+    // Equal values, where a NaN equals a NaN: a change check that compared a
+    // NaN with itself would report a change on every call.
+    static bool Same(const Value& a, const Value& b);
 
     enum class Kind {
         Check,     // bool: a check box
@@ -51,7 +54,9 @@ public:
         // The current value of the bound variable (Default for buttons and text).
         Value Current() const;
         // Stores `value` in the bound variable, clamped to the control's range;
-        // false when the value's type does not match the control.
+        // false, with the variable as it was, when the value's type does not
+        // match the control or a number in it is not finite (a NaN passes
+        // every clamp, and an infinity typed as an expression makes one).
         bool Store(const Value& value) const;
         // Fluent setters for the declaration.
         Control& Tip(std::string text) {
@@ -63,7 +68,7 @@ public:
             return *this;
         }
         // Waiting for the scene to rebuild with the current value.
-        bool Pending() const { return Rebuilds && Current() != Applied; }
+        bool Pending() const { return Rebuilds && !Same(Current(), Applied); }
     };
 
     Control& Check(std::string label, bool& value);
@@ -97,7 +102,7 @@ public:
         Control* control = FindBound(&variable);
         if (!control) return false;
         const Value now = control->Current();
-        if (now == control->Applied) return false;
+        if (Same(now, control->Applied)) return false;
         control->Applied = now;
         return true;
     }

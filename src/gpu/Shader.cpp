@@ -10,6 +10,7 @@
 #include "core/Object.h"
 #include "gpu/Files.h"
 #include "gpu/GlState.h"
+#include "gpu/ShaderSources.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ GLuint CompileStage(GLenum stageType, const std::string& path, std::string* repo
     glGetShaderiv(stage, GL_INFO_LOG_LENGTH, &logLength);
     std::string log(static_cast<size_t>(logLength > 0 ? logLength : 0), '\0');
     if (logLength > 0) glGetShaderInfoLog(stage, logLength, nullptr, log.data());
+    // Line numbers count in the files under shaders/ the build expanded this
+    // one from; the report names those files.
+    log = NameShaderSources(log.c_str(), ShaderSourceTable(source));
     Log::Out() << "Error compiling "
                << "shader"
                << ": " << path << std::endl;
@@ -98,6 +102,16 @@ GLuint RebuildProgram(const std::vector<GLenum>& stageTypes, const std::vector<s
                       std::string& report) {
     std::vector<GLuint> stages;
     for (size_t i = 0; i < paths.size() && i < stageTypes.size(); ++i) {
+        // A stage that cannot be read is reported with its reason, not
+        // compiled as empty text (which reads as a syntax error).
+        const FileCheck check = CheckRegularFile(paths[i]);
+        if (check.State != FileState::Readable) {
+            const std::string line = "Error reading shader: " + paths[i] + ": " + check.Reason;
+            Log::Out() << line << std::endl;
+            report += line + "\n";
+            for (GLuint built : stages) glDeleteShader(built);
+            return 0;
+        }
         const GLuint stage = CompileStage(stageTypes[i], paths[i], &report);
         if (stage == 0) {
             for (GLuint built : stages) glDeleteShader(built);

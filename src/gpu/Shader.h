@@ -33,8 +33,11 @@ public:
     // values of every uniform the two share (so values sent once, such as
     // lights, samplers and shadow settings, carry over) and the uniform
     // locations are looked up afresh; otherwise the old program stays and
-    // the compiler's or linker's report, naming the files, is returned.
-    // Returns an empty string on success.
+    // the compiler's or linker's report, naming the files, is returned (a
+    // compiler's lines name the files under shaders/ an expanded stage came
+    // from, and the lines there). A stage file that cannot be read is
+    // reported as "Error reading shader: <path>: <reason>" and nothing is
+    // compiled. Returns an empty string on success.
     std::string Reload();
     // The files the program is built from, in stage order.
     const std::vector<std::string>& Paths() const { return StagePaths; }

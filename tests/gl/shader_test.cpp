@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <glm/gtc/type_ptr.hpp>
+#include <regex>
+#include <sstream>
 
 #include <filesystem>
 #include <fstream>
@@ -168,6 +176,111 @@ TEST(ShaderLifetime, DestructorDeletesTheProgram) {
         ASSERT_TRUE(glIsProgram(program));
     }
     EXPECT_FALSE(glIsProgram(program));
+}
+
+namespace fs = std::filesystem;
+
+// F5 on a stage that cannot be read: the reason is reported in the reload's
+// report (which the panel shows) and on the console, nothing is compiled (an
+// empty text would read as a syntax error), and the old program stays.
+TEST(ShaderReload, AStageThatCannotBeReadIsReportedWithItsReasonAndTheOldProgramStays) {
+    struct Row {
+        const char* Name;
+        std::function<void(const fs::path&)> Make;
+        const char* Reason;
+    };
+    const std::vector<Row> rows{
+        {"deleted", [](const fs::path&) {}, "No such file or directory"},
+        {"folder", [](const fs::path& path) { fs::create_directory(path); }, "Is a directory"},
+        {"pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TemporaryFolder folder("shader-reload");
+        fs::copy_file(Dir + "ok.vs", folder / "ok.vs");
+        fs::copy_file(Dir + "ok.fs", folder / "ok.fs");
+        Shader shader(folder.File("ok.vs"), folder.File("ok.fs"));
+        const GLuint before = shader.Program;
+        ASSERT_NE(before, 0u);
+        fs::remove(folder / "ok.fs");
+        row.Make(folder / "ok.fs");
+        Log::Capture log;
+        const ShaderReload reload = ReloadLiveShaders();
+        const std::string line = "Error reading shader: " + folder.File("ok.fs") + ": " + row.Reason + "\n";
+        ASSERT_EQ(reload.Failures.size(), 1u);
+        EXPECT_EQ(reload.Failures[0], line);
+        EXPECT_EQ(log.Out(), line) << "the console shows the same line";
+        EXPECT_EQ(log.Err(), "");
+        EXPECT_EQ(shader.Program, before) << "the old program stays";
+    }
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Replaces line `number` (from 1) of `path` with `text`.
+void ReplaceLine(const fs::path& path, int number, const std::string& text) {
+    std::istringstream lines(ReadText(path));
+    std::string line, result;
+    for (int at = 1; std::getline(lines, line); ++at) result += (at == number ? text : line) + "\n";
+    std::ofstream(path, std::ios::binary) << result;
+}
+
+// A learner edits a stage under shaders/ that includes a shared part, the
+// build expands it, and F5 reports the error: the report names the file
+// under shaders/ (the stage, or the part when the broken line is there) and
+// the line in that file, as the real compiler counts it.
+TEST(ShaderReload, ACompilerErrorNamesTheFileUnderShadersAndItsLine) {
+    struct Row {
+        const char* File;  // edited under shaders/
+        int Line;
+    };
+    const std::vector<Row> rows{
+        {"Skybox.fs", 12},  // just after the part's include line
+        {"Skybox.fs", 19},  // inside main, further down
+        {"Fog.glsl", 2},    // in the part
+        {"Skybox.fs", 2},   // before the part
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.File) + ":" + std::to_string(row.Line));
+        const TemporaryFolder folder("shader-lines");
+        fs::create_directories(folder / "shaders");
+        fs::create_directories(folder / "Shaders");
+        for (const char* name : {"Skybox.vs", "Skybox.fs", "Fog.glsl"})
+            fs::copy_file(fs::path("shaders") / name, folder / "shaders" / name);
+        auto expand = [&](const char* name) {
+            const std::string command = std::string(RENDERDEMO_CMAKE) + " -DSOURCE=" + folder.File("shaders/") + name +
+                                        " -DOUTPUT=" + folder.File("Shaders/") + name +
+                                        " -P shaders/ExpandShader.cmake";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        };
+        expand("Skybox.vs");
+        expand("Skybox.fs");
+        Shader shader(folder.File("Shaders/Skybox.vs"), folder.File("Shaders/Skybox.fs"));
+        const GLuint before = shader.Program;
+        ASSERT_NE(before, 0u);
+
+        const std::string edited = row.Line == 19 ? "        sky = undeclaredName;" : "float broken = undeclaredName;";
+        ReplaceLine(folder / "shaders" / row.File, row.Line, edited);
+        expand("Skybox.fs");
+        ExpectGlErrors compilerReport;  // the driver reports the error through the debug output too
+        Log::Capture log;
+        const ShaderReload reload = ReloadLiveShaders();
+        compilerReport.Take();
+        ASSERT_EQ(reload.Failures.size(), 1u);
+        const std::string& report = reload.Failures[0];
+        // "shaders/Fog.glsl:2(16): error: ..." from Mesa, "...(2) : error" or "...:2:" elsewhere.
+        const std::string file = std::string("shaders/") + row.File;
+        const std::regex named("(^|\n)(ERROR: )?" + std::regex_replace(file, std::regex("\\."), "\\.") +
+                               "(:" + std::to_string(row.Line) + "[(:]|\\(" + std::to_string(row.Line) + "\\))");
+        EXPECT_TRUE(std::regex_search(report, named)) << report;
+        EXPECT_TRUE(std::regex_search(log.Out(), named)) << "the console shows the same lines:\n" << log.Out();
+        EXPECT_EQ(shader.Program, before);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,79 @@ TEST(SceneSettings, ARebuildingControlReportsEachChangeOnceAndIsPendingUntilThen
     EXPECT_FALSE(settings.Rebuilding()) << "a control that only sets a uniform never waits";
     int unbound = 0;
     EXPECT_FALSE(settings.Changed(unbound)) << "a variable no control holds";
+}
+
+// The panel's text input takes expressions, so "*1e39" typed over a 0 gives
+// 0 x inf = NaN, and a NaN passes every clamp. Typed input reaches a setting
+// only through Set (the panel's widgets edit a copy, then Store it), so every
+// numeric kind is checked there: a number that is not finite is refused and
+// the value stays as it was, while finite extremes are still clamped.
+TEST(SceneSettings, ANumberThatIsNotFiniteLeavesEveryNumericControlAsItWas) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        const char* Label;  // one control of each numeric kind
+        SceneSettings::Value Set;
+    };
+    const std::vector<Row> rows{
+        {"Depth bias", nan},  // float slider
+        {"Depth bias", inf},
+        {"Depth bias", -inf},
+        {"Light turn", nan},  // angle
+        {"Light turn", inf},
+        {"Light turn", -inf},
+        {"Light colour", glm::vec3(nan, 0.5f, 0.5f)},  // colour
+        {"Light colour", glm::vec3(0.5f, inf, 0.5f)},
+        {"Light colour", glm::vec3(0.5f, 0.5f, -inf)},
+        {"Light position", glm::vec3(0.0f, 0.0f, nan)},  // position
+        {"Light position", glm::vec3(inf, 0.0f, 0.0f)},
+        {"Light position", glm::vec3(0.0f, -inf, 0.0f)},
+        {"Particles (thousands)", nan},  // int slider: a float of any kind is refused
+        {"Particles (thousands)", inf},
+        {"View", nan},  // choice
+    };
+    for (const Row& row : rows) {
+        Values v;
+        SceneSettings settings;
+        Declare(settings, v);
+        SceneSettings::Control* control = settings.Find(row.Label);
+        ASSERT_NE(control, nullptr) << row.Label;
+        const SceneSettings::Value before = control->Current();
+        EXPECT_FALSE(settings.Set(row.Label, row.Set)) << row.Label;
+        EXPECT_EQ(control->Current(), before) << row.Label << " changed by a value that is not finite";
+        EXPECT_FALSE(settings.Rebuilding()) << row.Label;
+    }
+    // The int slider's finite extremes, as typed expressions give them, are clamped.
+    for (const int typed : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        Values v;
+        SceneSettings settings;
+        Declare(settings, v);
+        EXPECT_TRUE(settings.Set("Particles (thousands)", typed));
+        EXPECT_EQ(v.Count, typed > 0 ? 5120 : 128);
+    }
+}
+
+// A variable a scene set to NaN itself (not through a control) must not make
+// the change check fire on every frame: NaN compared with itself is unequal.
+TEST(SceneSettings, AChangeToNaNIsReportedOnceAndDoesNotStayPending) {
+    struct Held {
+        float Height = 1.0f;
+        glm::vec3 Tint{1.0f};
+    } held;
+    SceneSettings settings;
+    settings.Slider("Height scale", held.Height, 0.0f, 10.0f).Rebuilt();
+    settings.Color("Tint", held.Tint).Rebuilt();
+    EXPECT_FALSE(settings.Changed(held.Height));
+    held.Height = std::nanf("");
+    held.Tint.y = std::nanf("");
+    EXPECT_TRUE(settings.Changed(held.Height));
+    EXPECT_TRUE(settings.Changed(held.Tint));
+    EXPECT_FALSE(settings.Changed(held.Height)) << "a NaN reported again";
+    EXPECT_FALSE(settings.Changed(held.Tint)) << "a NaN reported again";
+    EXPECT_FALSE(settings.Rebuilding()) << "\"rebuilding\" would never clear";
+    settings.Reset();
+    EXPECT_EQ(held.Height, 1.0f);
+    EXPECT_TRUE(settings.Changed(held.Height));
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+vec3 Shade(vec3 colour) { return colour * 0.5; }
