@@ -247,7 +247,6 @@ void ReloadShaders() {
     Panel.SetReloadLog(std::move(log), !result.Failures.empty());
 }
 
-
 void TakeScreenshot() {
     ScreenshotRequested = false;
     int width = 0, height = 0;

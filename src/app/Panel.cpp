@@ -16,8 +16,7 @@
 
 namespace {
 
-// The labels' font, a little larger than the panel library's own.
-constexpr const char* PanelFont = "Resources/Fonts/ARIAL.ttf";
+// The labels' font (PanelFontFile), a little larger than the panel library's own.
 constexpr float PanelFontPixels = 17.0f;
 constexpr float PanelWidth = 470.0f;
 constexpr float DegreesToRadians = 0.017453292f;
@@ -141,8 +140,8 @@ void SettingsPanel::Start(GLFWwindow* window) {
     // The program decides whether the cursor shows; the library must not.
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(PanelFont, ec))
-        io.Fonts->AddFontFromFileTTF(PanelFont, PanelFontPixels, nullptr, PanelGlyphRanges());
+    if (std::filesystem::is_regular_file(PanelFontFile, ec))
+        io.Fonts->AddFontFromFileTTF(PanelFontFile, PanelFontPixels, nullptr, PanelGlyphRanges());
     ImGui::StyleColorsDark();
     ImGui::GetStyle().Alpha = 0.92f;
     // Events come from the program's own dispatchers, never from callbacks

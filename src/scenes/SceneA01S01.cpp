@@ -87,11 +87,13 @@ void SceneA01S01::Guide(SceneGuide& guide) const {
         "width, in flat red, only where the stencil is not 1: what remains is a rim around the gun. A scissor "
         "box limits both, and the \"objects\" pass that draws the sky, to a band between the top and bottom "
         "margins; \"labels\" draws the title outside it.");
-    guide.Try("Raise Rim strength to 2 and Rim power to 1: the whole edge of the gun glows; a high power keeps "
-              "the glow to a thin line.");
+    guide.Try(
+        "Raise Rim strength to 2 and Rim power to 1: the whole edge of the gun glows; a high power keeps "
+        "the glow to a thin line.");
     guide.Try("Set Outline width to 0.1: the red rim grows thick; 0 removes it.");
     guide.Try("Change Outline colour: the outline is one flat colour from its own fragment shader.");
-    guide.Try("Turn Scissor band off: the sky and the gun fill the whole window; raise Scissor margin and the "
-              "band narrows.");
+    guide.Try(
+        "Turn Scissor band off: the sky and the gun fill the whole window; raise Scissor margin and the "
+        "band narrows.");
     guide.View("Close to the outline", {-20.0f, 60.0f, 40.0f}, {-50.0f, 50.0f, -50.0f});
 }

@@ -74,12 +74,15 @@ void SceneA01S02::Guide(SceneGuide& guide) const {
         "(grass, dirt, light dirt, snow) and puts stone on steep slopes, then lights the result like the other "
         "lit objects. The grid is drawn in chunks at several levels of detail, each chunk as coarse as Terrain "
         "detail allows. The \"objects\" pass draws terrain and sky; \"labels\" the title.");
-    guide.Try("Go to \"Over the terrain\", then set Height scale to 0.5: the hills flatten and the snow bands "
-              "sink away.");
-    guide.Try("Lower Light dirt to snow to 60: snow covers the upper slopes; Band blend sets how soft the band "
-              "edges are.");
-    guide.Try("Turn on Wireframe (or press X) and raise Terrain detail to 16 px: distant chunks are drawn from "
-              "fewer samples, and the \"objects\" time drops.");
+    guide.Try(
+        "Go to \"Over the terrain\", then set Height scale to 0.5: the hills flatten and the snow bands "
+        "sink away.");
+    guide.Try(
+        "Lower Light dirt to snow to 60: snow covers the upper slopes; Band blend sets how soft the band "
+        "edges are.");
+    guide.Try(
+        "Turn on Wireframe (or press X) and raise Terrain detail to 16 px: distant chunks are drawn from "
+        "fewer samples, and the \"objects\" time drops.");
     guide.View("Over the terrain", {0.0f, 420.0f, 480.0f}, {0.0f, -60.0f, 0.0f});
     guide.View("Low over the ridges", {-300.0f, 260.0f, 330.0f}, {40.0f, 20.0f, -40.0f});
 }

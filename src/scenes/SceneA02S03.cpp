@@ -182,8 +182,9 @@ void SceneA02S03::Guide(SceneGuide& guide) const {
         "greyscale, rain streaks, scan lines or chromatic aberration. Each effect is a fragment shader that "
         "reads the image at and around its own texel. The \"world\" pass then draws the world again from your "
         "camera, quad included.");
-    guide.Try("Press Tab (or pick Effect) to step through the six effects; the one shown is named under the "
-              "title while it is not the scene's first.");
+    guide.Try(
+        "Press Tab (or pick Effect) to step through the six effects; the one shown is named under the "
+        "title while it is not the scene's first.");
     guide.Try("Pick Scan lines and lower Scan-line count to 50: the dark lines grow far apart.");
     guide.Try("Pick Rain and set Rain amount to 1: streaks run down every column of the quad.");
     guide.Try("Drag Off-screen camera turn: the picture on the quad pans while your own view stays still.");

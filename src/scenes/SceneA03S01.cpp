@@ -221,18 +221,23 @@ void SceneA03S01::Guide(SceneGuide& guide) const {
         "so it gets only the sky's fill light. PCF filtering averages that test over 4 x 4 texels to soften the "
         "edge. Depth bias and normal offset push the test off the surface, so a surface does not shadow itself "
         "(shadow acne). \"labels\" draws the title last.");
-    guide.Try("Turn on Show shadow map: the inset at the bottom right is the sun's depth map (the \"shadow map "
-              "inset\" pass), darker where nearer the sun, white where it sees nothing, and the gun a small dark "
-              "shape in the middle.");
-    guide.Try("Go to the viewpoint \"Gun's shadow\" (the dark patch left of centre is the gun's), then turn PCF "
-              "filtering off: every shadow's edge turns hard. Lower Shadow map size to 512 and the edges break "
-              "into big stair steps.");
-    guide.Try("Set Depth bias and Normal offset to 0: stripes of shadow acne cover the sunlit slopes, where the "
-              "ground shadows itself. Raise Depth bias again until they go.");
-    guide.Try("Drag Light azimuth: the gun's shadow swings round under it; lower Light elevation and it "
-              "stretches.");
-    guide.Try("Turn Shadows off: the ground under the gun is lit like the rest, and it is hard to tell how high "
-              "the gun floats.");
+    guide.Try(
+        "Turn on Show shadow map: the inset at the bottom right is the sun's depth map (the \"shadow map "
+        "inset\" pass), darker where nearer the sun, white where it sees nothing, and the gun a small dark "
+        "shape in the middle.");
+    guide.Try(
+        "Go to the viewpoint \"Gun's shadow\" (the dark patch left of centre is the gun's), then turn PCF "
+        "filtering off: every shadow's edge turns hard. Lower Shadow map size to 512 and the edges break "
+        "into big stair steps.");
+    guide.Try(
+        "Set Depth bias and Normal offset to 0: stripes of shadow acne cover the sunlit slopes, where the "
+        "ground shadows itself. Raise Depth bias again until they go.");
+    guide.Try(
+        "Drag Light azimuth: the gun's shadow swings round under it; lower Light elevation and it "
+        "stretches.");
+    guide.Try(
+        "Turn Shadows off: the ground under the gun is lit like the rest, and it is hard to tell how high "
+        "the gun floats.");
     // The shadow lies where the sun's ray through the gun meets the ground,
     // which depends on the height map the scene was entered with.
     if (const std::optional<glm::vec3> shadow = GunShadowPoint()) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <glm/glm.hpp>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "app/Scene.h"
 

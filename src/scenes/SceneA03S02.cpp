@@ -84,14 +84,18 @@ void SceneA03S02::Guide(SceneGuide& guide) const {
         "vertex buffer and draws them as points; a geometry shader turns each point into a quad that faces the "
         "camera (a billboard), textured and blended over what is behind. Blended sprites are drawn after the "
         "opaque world, without writing depth, so they never hide one another.");
-    guide.Try("Turn Pause on: both systems freeze, and you can fly round the still sprites (W/A/S/D) to see that "
-              "each one keeps facing you.");
-    guide.Try("Go to \"Beside the fire\" and set Gravity to 0: the fire no longer falls back into a wide head "
-              "but rises as a straight, taller column.");
-    guide.Try("Raise Emission rate to 4x: the fire thickens, and the \"update\" time in Passes grows with the "
-              "number of particles.");
-    guide.Try("Turn Snow off: the snowfall is neither simulated nor drawn, and the \"update\" and \"particle "
-              "draw\" times in Passes fall.");
+    guide.Try(
+        "Turn Pause on: both systems freeze, and you can fly round the still sprites (W/A/S/D) to see that "
+        "each one keeps facing you.");
+    guide.Try(
+        "Go to \"Beside the fire\" and set Gravity to 0: the fire no longer falls back into a wide head "
+        "but rises as a straight, taller column.");
+    guide.Try(
+        "Raise Emission rate to 4x: the fire thickens, and the \"update\" time in Passes grows with the "
+        "number of particles.");
+    guide.Try(
+        "Turn Snow off: the snowfall is neither simulated nor drawn, and the \"update\" and \"particle "
+        "draw\" times in Passes fall.");
     guide.View("Beside the fire", {2.0f, 2.0f, 9.0f}, {0.0f, 1.5f, 0.0f});
     guide.View("Under the snow", {50.0f, -20.0f, 60.0f}, {50.0f, 10.0f, 0.0f});
 }

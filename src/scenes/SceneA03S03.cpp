@@ -85,15 +85,18 @@ void SceneA03S03::Guide(SceneGuide& guide) const {
         "turned into a small textured sprite facing the camera and tinted by its remaining life. With Compute "
         "splatting on, a second compute shader adds every particle into a screen-sized buffer with atomic "
         "operations and one full-screen pass resolves it, instead of rasterising points.");
-    guide.Try("Raise Simulation step to 0.2 s: a frame moves the particles by at most one step, so at a few "
-              "frames a second the cloud stays a narrow wedge; with the longer step the fountain opens within a "
-              "few frames.");
+    guide.Try(
+        "Raise Simulation step to 0.2 s: a frame moves the particles by at most one step, so at a few "
+        "frames a second the cloud stays a narrow wedge; with the longer step the fountain opens within a "
+        "few frames.");
     guide.Try("Set Gravity to 0: the particles fly out in straight lines and the fountain opens into a cone.");
-    guide.Try("Lower Particle count to 128000: the cloud thins, and \"particle draw\" in Passes takes a fraction "
-              "of its time.");
+    guide.Try(
+        "Lower Particle count to 128000: the cloud thins, and \"particle draw\" in Passes takes a fraction "
+        "of its time.");
     guide.Try("Turn Compute splatting on and compare the \"particle draw\" time with the points it replaces.");
-    guide.Try("Turn Pause on: the simulation pass disappears from the frame (its row reads \"-\") and the cloud "
-              "holds still.");
+    guide.Try(
+        "Turn Pause on: the simulation pass disappears from the frame (its row reads \"-\") and the cloud "
+        "holds still.");
     guide.View("Near the fountain", {0.0f, 4.0f, 55.0f}, {0.0f, 6.0f, 0.0f});
     guide.View("Beside the fountain", {45.0f, 10.0f, 30.0f}, {0.0f, 8.0f, 0.0f});
 }

@@ -233,13 +233,16 @@ void SceneA03S04::Guide(SceneGuide& guide) const {
         "the G-buffer, so lighting costs the same however many objects overlap. The other views show the "
         "targets themselves (\"G-buffer view\"), and \"light marker\" draws the point light's sphere when it is "
         "shown.");
-    guide.Try("Press Tab (or pick View) until Normals: surfaces facing up are green, facing +x red, facing the "
-              "camera blue.");
-    guide.Try("Pick Targets and depth: position, normal, albedo and depth side by side, the four inputs of the "
-              "lighting pass.");
+    guide.Try(
+        "Press Tab (or pick View) until Normals: surfaces facing up are green, facing +x red, facing the "
+        "camera blue.");
+    guide.Try(
+        "Pick Targets and depth: position, normal, albedo and depth side by side, the four inputs of the "
+        "lighting pass.");
     guide.Try("Pick Deferred lighting and compare it with Forward: the same picture from one full-screen pass.");
-    guide.Try("Turn Show light position on and set Point light colour to red: the guns near the sphere take a "
-              "red tint in both Forward and Deferred lighting.");
+    guide.Try(
+        "Turn Show light position on and set Point light colour to red: the guns near the sphere take a "
+        "red tint in both Forward and Deferred lighting.");
     guide.View("Over the guns", {150.0f, 160.0f, 520.0f}, {150.0f, -20.0f, 150.0f});
     guide.View("Among the guns", {-60.0f, 40.0f, 260.0f}, {200.0f, 0.0f, 100.0f});
 }

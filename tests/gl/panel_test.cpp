@@ -398,7 +398,8 @@ TEST(SettingsPanel, AFailedReloadStandsAtTheTopUntilAReloadSucceeds) {
     panel.SetReloadLog({"F5: 3 shader programs rebuilt, 1 kept as they were", "shaders/Terrain.fs:12: error"}, true);
     panel.Draw(MainWindow, view.View, {}, "clock");
     EXPECT_TRUE(panel.ShowsReloadError());
-    EXPECT_GT(panel.ItemRect("setting:First setting")->Y, settingsAlone + 20.0f) << "the report stands above the settings";
+    EXPECT_GT(panel.ItemRect("setting:First setting")->Y, settingsAlone + 20.0f)
+        << "the report stands above the settings";
     panel.SetReloadLog({"F5: 4 shader programs rebuilt, 0 kept as they were"}, false);
     panel.Draw(MainWindow, view.View, {}, "clock");
     EXPECT_FALSE(panel.ShowsReloadError());
