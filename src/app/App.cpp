@@ -192,7 +192,7 @@ void BeginTimedFrame() {
     if (!Panel.IsShown()) return;
     if (!PanelTimer) {
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        PanelTimer = std::make_unique<PassTimer>(PassClockFor(renderer ? renderer : ""));
+        PanelTimer = std::make_unique<PassTimer>(PassClockFor(renderer ? renderer : ""), true);
     }
     const double now = glfwGetTime();
     if (PanelTimer->Clock() == PassClock::FinishedCpu && LastTimedFrame >= 0.0 && now - LastTimedFrame < 1.0 &&

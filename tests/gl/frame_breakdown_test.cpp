@@ -1,0 +1,144 @@
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GlTestEnvironment.h"
+#include "app/App.h"
+#include "app/FramePasses.h"
+#include "gpu/DrawCounter.h"
+#include "gpu/PassTimer.h"
+
+// The frame breakdown on meshes whose counts are known: full-window quads.
+
+namespace {
+
+constexpr int Width = 1920;
+constexpr int Height = 1080;
+
+// A program drawing the window-filling quad from gl_VertexID alone (two
+// triangles, six vertices), in one flat colour.
+class QuadProgram {
+public:
+    QuadProgram() {
+        const char* vertex =
+            "#version 460 core\n"
+            "const vec2 Corners[6] = vec2[](vec2(-1,-1), vec2(1,-1), vec2(1,1), vec2(-1,-1), vec2(1,1), vec2(-1,1));\n"
+            "uniform float Depth;\n"
+            "void main() { gl_Position = vec4(Corners[gl_VertexID], Depth, 1.0); }\n";
+        const char* fragment =
+            "#version 460 core\n"
+            "out vec4 Colour;\n"
+            "void main() { Colour = vec4(0.5, 0.25, 1.0, 1.0); }\n";
+        Program = glCreateProgram();
+        for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(Program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(Program);
+        glGenVertexArrays(1, &Vao);
+    }
+    ~QuadProgram() {
+        glDeleteVertexArrays(1, &Vao);
+        glDeleteProgram(Program);
+    }
+    QuadProgram(const QuadProgram&) = delete;
+    QuadProgram& operator=(const QuadProgram&) = delete;
+
+    // One draw call, counted as every draw of the program is.
+    void Draw(float depth = 0.0f) const {
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glUseProgram(Program);
+        glUniform1f(glGetUniformLocation(Program, "Depth"), depth);
+        glBindVertexArray(Vao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++DrawCallCount;
+        glBindVertexArray(0);
+        glUseProgram(static_cast<GLuint>(program));
+    }
+
+    GLuint Program = 0;
+    GLuint Vao = 0;
+};
+
+const PassTime* Find(const std::vector<PassTime>& passes, const std::string& name) {
+    for (const PassTime& pass : passes)
+        if (pass.Name == name) return &pass;
+    return nullptr;
+}
+
+TEST(PassStatistics, AFullWindowQuadSubmitsTwoTrianglesAndShadesEachPixelOnce) {
+    const PipelineStatistics available = AvailablePipelineStatistics();
+    const QuadProgram quad;
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    for (const PassClock clock : {PassClock::GpuTimestamps, PassClock::FinishedCpu}) {
+        PassTimer timer(clock, true);
+        DrawCallCount = 0;
+        FramePassTimer = &timer;
+        timer.BeginFrame("update");
+        MarkPass("clear");
+        glClear(GL_COLOR_BUFFER_BIT);
+        MarkPass("quad");
+        quad.Draw();
+        MarkPass("two quads");
+        quad.Draw();
+        quad.Draw();
+        MarkPass("nothing");
+        timer.EndFrame();
+        FramePassTimer = nullptr;
+        timer.Finish();
+        const std::vector<PassTime>& passes = timer.Latest();
+        const PassTime* one = Find(passes, "quad");
+        const PassTime* two = Find(passes, "two quads");
+        const PassTime* none = Find(passes, "nothing");
+        ASSERT_TRUE(one && two && none);
+        EXPECT_EQ(one->Counts.Draws, 1u);
+        EXPECT_EQ(two->Counts.Draws, 2u);
+        EXPECT_EQ(none->Counts.Draws, 0u);
+        EXPECT_EQ(one->Counts.Primitives.has_value(), available.Primitives);
+        EXPECT_EQ(one->Counts.Fragments.has_value(), available.Fragments);
+        if (available.Primitives) {
+            EXPECT_EQ(*one->Counts.Primitives, 2u);
+            EXPECT_EQ(*two->Counts.Primitives, 4u);
+            EXPECT_EQ(*none->Counts.Primitives, 0u);
+        }
+        if (available.Fragments) {
+            // Every pixel is shaded once. Drivers shade in 2 x 2 blocks, and
+            // those cut by the diagonal both triangles share run in both
+            // (helper invocations, which a driver may count): llvmpipe counts
+            // 0.4 % more. A count twice the pixels, or missing any, fails.
+            const auto pixels = static_cast<std::uint64_t>(Width) * Height;
+            EXPECT_GE(*one->Counts.Fragments, pixels);
+            EXPECT_LE(*one->Counts.Fragments, pixels + pixels / 100);
+            EXPECT_NEAR(*FragmentsPerPixel(one->Counts, Width, Height), 1.0, 0.01);
+            EXPECT_NEAR(*FragmentsPerPixel(two->Counts, Width, Height), 2.0, 0.02);
+            EXPECT_EQ(*none->Counts.Fragments, 0u);
+        }
+    }
+    if (depthTest) glEnable(GL_DEPTH_TEST);
+}
+
+TEST(PassStatistics, ATimerWithoutStatisticsCountsDrawsButLeavesTheQueriesUnknown) {
+    const QuadProgram quad;
+    PassTimer timer(PassClock::GpuTimestamps);
+    DrawCallCount = 0;
+    FramePassTimer = &timer;
+    timer.BeginFrame("quad");
+    quad.Draw();
+    timer.EndFrame();
+    FramePassTimer = nullptr;
+    timer.Finish();
+    ASSERT_EQ(timer.Latest().size(), 1u);
+    EXPECT_EQ(timer.Latest()[0].Counts.Draws, 1u);
+    EXPECT_FALSE(timer.Latest()[0].Counts.Primitives.has_value());
+    EXPECT_FALSE(timer.Latest()[0].Counts.Fragments.has_value());
+}
+
+}  // namespace
