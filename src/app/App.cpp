@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/Benchmark.h"
 #include "app/CommandLine.h"
 #include "app/DriverPin.h"
+#include "app/FrameCapture.h"
 #include "app/FramePasses.h"
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
@@ -23,6 +26,7 @@
 #include "app/SceneTable.h"
 #include "core/Log.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/Files.h"
 #include "gpu/PassTimer.h"
 #include "gpu/QueueLimit.h"
 #include "gpu/Shader.h"
@@ -70,6 +74,10 @@ void RunFrame() {
         RecycleDriverFrameStores();
         ReturnFreedMemory();
     }
+    DrawScene();
+}
+
+void DrawScene() {
     MarkPass("clear");
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -328,6 +336,22 @@ int RunApplication(const CommandLine& commandLine) {
     CommandLine line = commandLine;
     // A relative CSV path names a file in the folder the program was started from.
     if (line.Benchmark) line.CsvPath = std::filesystem::absolute(line.CsvPath).string();
+    if (line.Capture) {
+        // The same for the capture's folder; one it cannot write into ends
+        // the run before the window opens.
+        std::error_code error;
+        line.CaptureDir = std::filesystem::absolute(line.CaptureDir, error).string();
+        std::filesystem::create_directories(line.CaptureDir, error);
+        std::optional<std::string> problem;
+        if (error)
+            problem = error.message();
+        else
+            problem = CheckWritable((std::filesystem::path(line.CaptureDir) / "passes.csv").string());
+        if (problem) {
+            Log::Err() << "Capture: cannot write into " << line.CaptureDir << ": " << *problem << std::endl;
+            return 1;
+        }
+    }
     if (!EnterResourceRoot(line.ResourcesDir, Log::Out(), Log::Err())) return 1;
     glfwSetErrorCallback(OnGlfwError);
     glfwInit();
@@ -362,6 +386,8 @@ int RunApplication(const CommandLine& commandLine) {
     int exitCode = 0;
     if (line.Benchmark) {
         exitCode = RunBenchmark(line);
+    } else if (line.Capture) {
+        exitCode = RunCapture(line);
     } else {
         BeforeSceneInit = ShowLoadingFrame;
         ChangeScene(line.StartScene);

@@ -1,5 +1,6 @@
 #include "app/FramePasses.h"
 
+#include "app/FrameCapture.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/PassTimer.h"
 
@@ -7,4 +8,9 @@ PassTimer* FramePassTimer = nullptr;
 
 void MarkPass(const std::string& name, bool provisional) {
     if (FramePassTimer) FramePassTimer->Mark(name, DrawCallCount, provisional);
+    if (ActiveFrameCapture) ActiveFrameCapture->Mark(name, DrawCallCount, provisional);
+}
+
+void MarkPassTarget(const std::string& name, GLuint texture) {
+    if (ActiveFrameCapture) ActiveFrameCapture->Target(name, texture);
 }

@@ -170,6 +170,7 @@ void SceneA03S01::Render() {
     }
     GlState::UseProgram(0);
     Shadows->Unbind();
+    PassTarget("shadow map", *Shadows->TargetTexture);
 
     Pass("lit pass");
     // Lit pass: the lit shaders compare each fragment's light-space depth with the map.

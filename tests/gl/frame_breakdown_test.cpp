@@ -7,7 +7,10 @@
 
 #include "GlTestEnvironment.h"
 #include "app/App.h"
+#include "app/FrameCapture.h"
 #include "app/FramePasses.h"
+#include "app/Scene.h"
+#include "core/Log.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/PassTimer.h"
 
@@ -139,6 +142,86 @@ TEST(PassStatistics, ATimerWithoutStatisticsCountsDrawsButLeavesTheQueriesUnknow
     EXPECT_EQ(timer.Latest()[0].Counts.Draws, 1u);
     EXPECT_FALSE(timer.Latest()[0].Counts.Primitives.has_value());
     EXPECT_FALSE(timer.Latest()[0].Counts.Fragments.has_value());
+}
+
+struct CaptureCase {
+    int Scene;
+    std::vector<std::string> Passes;
+    std::vector<std::vector<std::string>> Targets;  // per pass
+};
+
+// The start views of the scenes with targets of their own.
+const CaptureCase CaptureCases[] = {
+    {1, {"shadow depth", "lit pass", "labels"}, {{"shadow map"}, {}, {}}},
+    {4, {"G-buffer", "forward", "labels"}, {{"position", "normal", "albedo", "depth"}, {}, {}}},
+    {5, {"off-screen world", "screen quad", "world", "labels"}, {{"off-screen world"}, {}, {}, {}}},
+};
+
+bool AllBlack(const std::vector<unsigned char>& rgba) {
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        if (rgba[i] || rgba[i + 1] || rgba[i + 2]) return false;
+    return true;
+}
+
+bool AllOneColour(const std::vector<unsigned char>& rgba) {
+    for (size_t i = 4; i < rgba.size(); ++i)
+        if (rgba[i] != rgba[i % 4]) return false;
+    return true;
+}
+
+TEST(FrameCapture, OnePicturePerNamedPassInOrderPlusTheTargetsThePassesDrawInto) {
+    for (const CaptureCase& c : CaptureCases) {
+        ResetSceneGlobals();
+        {
+            Log::Capture quiet;
+            ChangeScene(c.Scene);
+        }
+        ASSERT_NE(CurrentScene, nullptr);
+        // The frame as the pass timer sees it gives the passes the scene names.
+        PassTimer timer(PassClock::FinishedCpu);
+        FramePassTimer = &timer;
+        timer.BeginFrame("update");
+        RunFrame();
+        MarkPass("present");
+        timer.EndFrame();
+        FramePassTimer = nullptr;
+        timer.Finish();
+        const std::vector<unsigned char> drawn = ReadFramePixels();
+        std::vector<std::string> timed;
+        for (const PassTime& pass : timer.Latest())
+            if (!IsApplicationPass(pass.Name)) timed.push_back(pass.Name);
+        EXPECT_EQ(timed, c.Passes) << "scene " << c.Scene;
+
+        FrameCapture capture;
+        RenderCapturedFrame(capture);
+        EXPECT_EQ(ActiveFrameCapture, nullptr) << "only the captured frame copies";
+        std::vector<std::string> captured;
+        for (const CapturedPass& pass : capture.Passes) captured.push_back(pass.Name);
+        EXPECT_EQ(captured, c.Passes) << "scene " << c.Scene;
+        ASSERT_EQ(capture.Passes.size(), c.Targets.size());
+        for (size_t i = 0; i < capture.Passes.size(); ++i) {
+            const CapturedPass& pass = capture.Passes[i];
+            EXPECT_EQ(pass.Window.Width, Width);
+            EXPECT_EQ(pass.Window.Height, Height);
+            EXPECT_EQ(pass.Window.Rgba.size(), static_cast<size_t>(Width) * Height * 4);
+            std::vector<std::string> targets;
+            for (const CapturedImage& target : pass.Targets) {
+                targets.push_back(target.Target);
+                EXPECT_GT(target.Width, 0);
+                EXPECT_EQ(target.Rgba.size(), static_cast<size_t>(target.Width) * target.Height * 4);
+                EXPECT_FALSE(AllOneColour(target.Rgba)) << pass.Name << ": " << target.Target << " shows nothing";
+            }
+            EXPECT_EQ(targets, c.Targets[i]) << pass.Name;
+        }
+        // The first pass draws into its own target: the window is still clear
+        // after it. The last picture is the frame as drawn without copies.
+        EXPECT_TRUE(AllBlack(capture.Passes.front().Window.Rgba)) << "scene " << c.Scene;
+        EXPECT_FALSE(AllBlack(capture.Passes[1].Window.Rgba)) << "scene " << c.Scene;
+        EXPECT_EQ(capture.Passes.back().Window.Rgba, drawn) << "scene " << c.Scene;
+        EXPECT_EQ(ReadFramePixels(), drawn) << "the copies leave the picture as it was";
+    }
+    ResetSceneGlobals();
+    LeaveScene();
 }
 
 }  // namespace
