@@ -15,6 +15,7 @@
 #include "app/Benchmark.h"
 #include "app/CommandLine.h"
 #include "app/DriverPin.h"
+#include "app/FrameBreakdown.h"
 #include "app/FrameCapture.h"
 #include "app/FramePasses.h"
 #include "app/FrameStats.h"
@@ -272,11 +273,19 @@ void RunFrameLoop(void (*pollEvents)()) {
         glfwSwapBuffers(MainWindow);
         if (FramePassTimer) FramePassTimer->EndFrame();
         FramePassTimer = nullptr;
+        // Capture (the panel's frame breakdown): the frame just shown is drawn
+        // once more with copies, after its measurement and out of sight.
+        if (TakeFrameCaptureRequest()) {
+            FrameCapture capture;
+            RenderCapturedFrame(capture);
+            ShowCapturedFrame(std::move(capture));
+        }
         const auto now = std::chrono::steady_clock::now();
         if (CurrentSceneId != shownScene) {
             // A new scene: its statistics start with its next frame.
             Panel.ResetStats();
             if (PanelTimer) PanelTimer->Clear();
+            ForgetCapturedFrame();
         } else {
             Panel.AddFrameTime(std::chrono::duration<double>(now - frameStart).count());
         }
@@ -326,6 +335,7 @@ void LeaveScene() {
 void ReleaseScenesAndCloseWindow() {
     LeaveScene();
     Panel.Release();
+    ReleaseFrameBreakdown();
     PanelTimer.reset();
     LoadingLabel.reset();
     glfwTerminate();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/FrameBreakdown.h"
 #include "gpu/GlState.h"
 
 namespace {
@@ -233,6 +234,7 @@ void SettingsPanel::BuildWindow(const PanelView& view, const std::vector<PassTim
     FrameSection(view);
     PassSection(passes, passClock);
     SceneSection(view);
+    FrameBreakdownSection(passes);
     if (!ReloadLog.empty() && ImGui::CollapsingHeader("Shader reload", ImGuiTreeNodeFlags_DefaultOpen))
         for (const std::string& line : ReloadLog) ImGui::TextWrapped("%s", line.c_str());
     const ImVec2 position = ImGui::GetWindowPos();
