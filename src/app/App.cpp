@@ -17,6 +17,7 @@
 #include "app/DriverPin.h"
 #include "app/FrameBreakdown.h"
 #include "app/FrameCapture.h"
+#include "app/Overdraw.h"
 #include "app/FramePasses.h"
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
@@ -280,6 +281,7 @@ void RunFrameLoop(void (*pollEvents)()) {
             RenderCapturedFrame(capture);
             ShowCapturedFrame(std::move(capture));
         }
+        if (TakeOverdrawRequest()) ShowOverdrawView(DrawOverdrawView());
         const auto now = std::chrono::steady_clock::now();
         if (CurrentSceneId != shownScene) {
             // A new scene: its statistics start with its next frame.

@@ -21,8 +21,13 @@ struct Picture {
     int ThumbWidth = 0, ThumbHeight = 0;
 };
 
+// The value of Shown while the overdraw view is shown.
+constexpr int OverdrawShown = 1 << 30;
+
 struct BreakdownState {
     bool Requested = false;
+    bool OverdrawRequested = false;
+    CapturedImage Overdraw;
     FrameCapture Captured;
     std::vector<Picture> Pictures;
     // The picture shown over the whole window, its texture, and whether
@@ -147,8 +152,10 @@ void FrameBreakdownSection(const std::vector<PassTime>& passes) {
         ImDrawList* behind = ImGui::GetBackgroundDrawList();
         behind->AddImage(TextureId(state.ShownTexture), ImVec2(0.0f, 0.0f), size, ImVec2(0.0f, 1.0f),
                          ImVec2(1.0f, 0.0f));
-        const std::string label = "Frame breakdown: " + state.Pictures[static_cast<size_t>(state.Shown)].Label +
-                                  " (click to go back)";
+        const std::string label =
+            state.Shown == OverdrawShown
+                ? std::string("click to go back")
+                : "Frame breakdown: " + state.Pictures[static_cast<size_t>(state.Shown)].Label + " (click to go back)";
         const ImVec2 at(size.x - 20.0f - ImGui::CalcTextSize(label.c_str()).x, 20.0f);
         const ImVec2 end(size.x - 12.0f, at.y + ImGui::GetTextLineHeight() + 8.0f);
         behind->AddRectFilled(ImVec2(at.x - 8.0f, at.y - 8.0f), end, IM_COL32(0, 0, 0, 200));
@@ -163,6 +170,9 @@ void FrameBreakdownSection(const std::vector<PassTime>& passes) {
     if (ImGui::Button("Capture")) state.Requested = true;
     ImGui::SameLine();
     ImGui::TextWrapped("draws the frame once more with a copy after every pass.");
+    if (ImGui::Button("Overdraw")) state.OverdrawRequested = true;
+    ImGui::SameLine();
+    ImGui::TextWrapped("counts each pixel's fragments in the next frame and shows them as a heat map.");
     if (state.Pictures.empty()) return;
     ImGui::TextWrapped("Click a picture to show it over the whole window; click again to go back.");
     if (!ImGui::BeginTable("captured pictures", 2, ImGuiTableFlags_SizingStretchSame)) return;
@@ -180,6 +190,20 @@ void FrameBreakdownSection(const std::vector<PassTime>& passes) {
         if (clicked) ShowPicture(i);  // from the next frame on, until the next click
     }
     ImGui::EndTable();
+}
+
+bool TakeOverdrawRequest() {
+    const bool requested = State().OverdrawRequested;
+    State().OverdrawRequested = false;
+    return requested;
+}
+
+void ShowOverdrawView(CapturedImage&& view) {
+    BreakdownState& state = State();
+    HideFullWindowPicture();
+    state.Overdraw = std::move(view);
+    state.ShownTexture = MakeTexture(state.Overdraw.Width, state.Overdraw.Height, state.Overdraw.Rgba.data());
+    state.Shown = OverdrawShown;
 }
 
 bool TakeFrameCaptureRequest() {
@@ -220,6 +244,7 @@ void ForgetCapturedFrame() {
 void ReleaseFrameBreakdown() {
     ForgetCapturedFrame();
     State().Requested = false;
+    State().OverdrawRequested = false;
 }
 
 std::vector<std::string> BreakdownThumbnailLabels() {
@@ -230,6 +255,7 @@ std::vector<std::string> BreakdownThumbnailLabels() {
 
 std::string BreakdownFullWindowLabel() {
     const BreakdownState& state = State();
+    if (state.Shown == OverdrawShown) return "overdraw";
     return state.Shown >= 0 ? state.Pictures[static_cast<size_t>(state.Shown)].Label : "";
 }
 

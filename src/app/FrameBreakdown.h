@@ -20,6 +20,12 @@ void FrameBreakdownSection(const std::vector<PassTime>& passes);
 // and hands it over with ShowCapturedFrame.
 bool TakeFrameCaptureRequest();
 
+// True once after Overdraw was pressed: the frame loop then draws the
+// overdraw view and hands it over with ShowOverdrawView.
+bool TakeOverdrawRequest();
+// Shows the overdraw view's picture over the whole window until the next click.
+void ShowOverdrawView(CapturedImage&& view);
+
 // Keeps the captured frame's pictures and makes their thumbnails (GL textures).
 void ShowCapturedFrame(FrameCapture&& capture);
 

@@ -12,6 +12,7 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/FramePasses.h"
+#include "app/Overdraw.h"
 #include "app/Scene.h"
 #include "core/Log.h"
 #include "gpu/DrawCounter.h"
@@ -21,8 +22,9 @@ FrameCapture* ActiveFrameCapture = nullptr;
 
 namespace {
 
-// Reads the window's back buffer, whatever frame buffer the scene has bound.
-CapturedImage CopyWindow() {
+}  // namespace
+
+CapturedImage CopyWindowImage() {
     CapturedImage image;
     GLint viewport[4] = {0, 0, 0, 0};
     glfwGetFramebufferSize(MainWindow, &viewport[2], &viewport[3]);
@@ -42,6 +44,8 @@ CapturedImage CopyWindow() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     return image;
 }
+
+namespace {
 
 bool IsDepthFormat(GLint format) {
     switch (format) {
@@ -129,7 +133,7 @@ void FrameCapture::CopyCurrent() {
     if (!IsApplicationPass(Current)) {
         CapturedPass pass;
         pass.Name = Current;
-        pass.Window = CopyWindow();
+        pass.Window = CopyWindowImage();
         for (const auto& [name, texture] : Targets) pass.Targets.push_back(CopyTexture(name, texture));
         Passes.push_back(std::move(pass));
     }
@@ -301,6 +305,7 @@ int RunCapture(const CommandLine& line) {
         for (const CapturedImage& target : pass.Targets)
             write(CaptureFileName(index, pass.Name, target.Target), EncodePng(target));
     }
+    write("overdraw.png", EncodePng(DrawOverdrawView()));
     const std::string csv = FormatCaptureCsv(timer.Latest(), capture.Passes);
     write("passes.csv", std::vector<unsigned char>(csv.begin(), csv.end()));
     if (failures > 0) return 1;

@@ -53,6 +53,9 @@ private:
     std::vector<std::pair<std::string, GLuint>> Targets;
 };
 
+// Reads the window's back buffer, whatever frame buffer is bound (the bindings are put back).
+CapturedImage CopyWindowImage();
+
 // The capture the current frame feeds, or null (every frame but a captured one).
 extern FrameCapture* ActiveFrameCapture;
 

@@ -1,6 +1,7 @@
 #include "app/FramePasses.h"
 
 #include "app/FrameCapture.h"
+#include "app/Overdraw.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/PassTimer.h"
 
@@ -9,6 +10,7 @@ PassTimer* FramePassTimer = nullptr;
 void MarkPass(const std::string& name, bool provisional) {
     if (FramePassTimer) FramePassTimer->Mark(name, DrawCallCount, provisional);
     if (ActiveFrameCapture) ActiveFrameCapture->Mark(name, DrawCallCount, provisional);
+    if (OverdrawCounting) ApplyOverdrawCounting();
 }
 
 void MarkPassTarget(const std::string& name, GLuint texture) {

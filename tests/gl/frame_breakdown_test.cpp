@@ -2,6 +2,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/App.h"
 #include "app/FrameCapture.h"
 #include "app/FramePasses.h"
+#include "app/Overdraw.h"
 #include "app/Scene.h"
 #include "core/Log.h"
 #include "gpu/DrawCounter.h"
@@ -222,6 +224,45 @@ TEST(FrameCapture, OnePicturePerNamedPassInOrderPlusTheTargetsThePassesDrawInto)
     }
     ResetSceneGlobals();
     LeaveScene();
+}
+
+TEST(Overdraw, TwoFullWindowQuadsReadTwoEverywhereUnlessTheSecondFailsTheDepthTest) {
+    const QuadProgram quad;
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    auto countsOf = [&](bool depth) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (depth)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        return CountOverdraw(
+            [&] {
+                MarkPass("first");
+                quad.Draw(0.5f);
+                glDisable(GL_STENCIL_TEST);  // as a pass using the stencil itself leaves it
+                MarkPass("second");          // each pass starts the counting again
+                quad.Draw(0.5f);
+            },
+            Width, Height);
+    };
+    const std::vector<unsigned char> both = countsOf(false);
+    ASSERT_EQ(both.size(), static_cast<size_t>(Width) * Height);
+    EXPECT_EQ(std::count(both.begin(), both.end(), 2), static_cast<std::ptrdiff_t>(both.size())) << "2 everywhere";
+    // With the depth test the second quad, at the same depth, fails GL_LESS
+    // everywhere: it shades nothing, and the view counts only what is shaded.
+    const std::vector<unsigned char> hidden = countsOf(true);
+    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), 1), static_cast<std::ptrdiff_t>(hidden.size()));
+    EXPECT_FALSE(OverdrawCounting);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST)) << "the counting state is put back";
+    // Counted 0, 1, 2, 16 and 255 times: black, then the legend's colours, 16 and more all red.
+    const CapturedImage heat = OverdrawHeatMap({0, 1, 2, 16, 255}, 5, 1);
+    const std::vector<unsigned char> expected = {0, 0, 0, 255, 0, 0, 255, 255, 0, 255, 255, 255,
+                                                 255, 0, 0, 255, 255, 0, 0, 255};
+    EXPECT_EQ(heat.Rgba, expected);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
 }
 
 }  // namespace
