@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/Overdraw.h"
+
 namespace {
 
 // Thumbnails are made this wide on the CPU (box-filtered), so the panel
@@ -172,7 +174,8 @@ void FrameBreakdownSection(const std::vector<PassTime>& passes) {
     ImGui::TextWrapped("draws the frame once more with a copy after every pass.");
     if (ImGui::Button("Overdraw")) state.OverdrawRequested = true;
     ImGui::SameLine();
-    ImGui::TextWrapped("counts each pixel's fragments in the next frame and shows them as a heat map.");
+    ImGui::TextWrapped("counts each pixel's fragments in the next frame and shows them as a heat map. %s",
+                       OverdrawLegendNote);
     if (state.Pictures.empty()) return;
     ImGui::TextWrapped("Click a picture to show it over the whole window; click again to go back.");
     if (!ImGui::BeginTable("captured pictures", 2, ImGuiTableFlags_SizingStretchSame)) return;
