@@ -306,6 +306,14 @@ int RunCapture(const CommandLine& line) {
             write(CaptureFileName(index, pass.Name, target.Target), EncodePng(target));
     }
     write("overdraw.png", EncodePng(DrawOverdrawView()));
+    // A scene with a "Light view" setting (the shadow-mapping scene) draws
+    // the same frame once more from its light.
+    if (CurrentScene->Controls().Set("Light view", true)) {
+        glfwSetTime(frame * ClockStep);  // the same clock: nothing moves
+        CurrentScene->Update();
+        DrawScene();
+        write("light-view.png", EncodePng(CopyWindowImage()));
+    }
     const std::string csv = FormatCaptureCsv(timer.Latest(), capture.Passes);
     write("passes.csv", std::vector<unsigned char>(csv.begin(), csv.end()));
     if (failures > 0) return 1;

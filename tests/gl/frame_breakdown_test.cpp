@@ -13,6 +13,8 @@
 #include "app/Overdraw.h"
 #include "app/Scene.h"
 #include "core/Log.h"
+#include "mesh/Model.h"
+#include "scenes/SceneA03S01.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/PassTimer.h"
 
@@ -263,6 +265,43 @@ TEST(Overdraw, TwoFullWindowQuadsReadTwoEverywhereUnlessTheSecondFailsTheDepthTe
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
+}
+
+size_t DifferentPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    size_t different = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++different;
+    return different;
+}
+
+TEST(LightView, OffByDefaultAndShowsTheGunFromTheLight) {
+    ResetSceneGlobals();
+    {
+        Log::Capture quiet;
+        ChangeScene(1);
+    }
+    auto scene = std::dynamic_pointer_cast<SceneA03S01>(CurrentScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(scene->LightView) << "a setting, off by default";
+    auto frame = [&] {
+        glfwSetTime(1.0);
+        scene->Update();
+        DrawScene();
+        return ReadFramePixels();
+    };
+    const std::vector<unsigned char> usual = frame();
+    ASSERT_TRUE(scene->Controls().Set("Light view", true));
+    const std::vector<unsigned char> fromLight = frame();
+    EXPECT_GT(DifferentPixels(usual, fromLight), usual.size() / 4 / 2) << "the view moved to the light";
+    // Taken out of the light's volume, the gun leaves the picture: the pixels
+    // that change are the gun's (and its shadow's) in the light's view.
+    const glm::vec3 at = scene->Gun->Transform->Position;
+    scene->Gun->Transform->Position = at + glm::vec3(0.0f, 100000.0f, 0.0f);
+    const std::vector<unsigned char> withoutGun = frame();
+    scene->Gun->Transform->Position = at;
+    EXPECT_GT(DifferentPixels(fromLight, withoutGun), 200u) << "the gun shows in the light's view";
+    ResetSceneGlobals();
+    LeaveScene();
 }
 
 }  // namespace
