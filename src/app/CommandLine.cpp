@@ -67,8 +67,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
         }
         const bool takesValue = option == "--scene" || option == "--resources" || option == "--frames" ||
-                                option == "--scenes" || option == "--csv" || option == "--capture" ||
-                                option == "--out";
+                                option == "--scenes" || option == "--csv" || option == "--capture" || option == "--out";
         if (takesValue && !value) {
             if (i + 1 >= args.size()) return Fail("option " + option + " needs a value");
             value = args[++i];

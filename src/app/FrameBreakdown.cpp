@@ -81,7 +81,9 @@ std::vector<unsigned char> Shrink(const CapturedImage& image, int width, int hei
                 for (int sx = x0; sx < x1; ++sx)
                     for (int c = 0; c < 4; ++c)
                         sum[c] += image.Rgba[(static_cast<size_t>(sy) * static_cast<size_t>(image.Width) +
-                                              static_cast<size_t>(sx)) * 4 + static_cast<size_t>(c)];
+                                              static_cast<size_t>(sx)) *
+                                                 4 +
+                                             static_cast<size_t>(c)];
             const auto count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
             for (int c = 0; c < 4; ++c)
                 out[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 +
@@ -185,10 +187,10 @@ void FrameBreakdownSection(const std::vector<PassTime>& passes) {
         ImGui::TextWrapped("%zu. %s", i + 1, picture.Label.c_str());
         ImGui::PushID(static_cast<int>(i));
         // Rows run bottom to top in the texture, top to bottom on screen.
-        const bool clicked = ImGui::ImageButton(
-            TextureId(picture.Thumbnail),
-            ImVec2(static_cast<float>(picture.ThumbWidth), static_cast<float>(picture.ThumbHeight)), ImVec2(0.0f, 1.0f),
-            ImVec2(1.0f, 0.0f), 1);
+        const bool clicked =
+            ImGui::ImageButton(TextureId(picture.Thumbnail),
+                               ImVec2(static_cast<float>(picture.ThumbWidth), static_cast<float>(picture.ThumbHeight)),
+                               ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f), 1);
         ImGui::PopID();
         if (clicked) ShowPicture(i);  // from the next frame on, until the next click
     }

@@ -20,9 +20,7 @@
 
 FrameCapture* ActiveFrameCapture = nullptr;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 CapturedImage CopyWindowImage() {
     CapturedImage image;
@@ -70,7 +68,8 @@ CapturedImage CopyTexture(const std::string& name, GLuint texture) {
     glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &image.Width);
     glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_HEIGHT, &image.Height);
     glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-    const size_t texels = static_cast<size_t>(std::max(image.Width, 0)) * static_cast<size_t>(std::max(image.Height, 0));
+    const size_t texels =
+        static_cast<size_t>(std::max(image.Width, 0)) * static_cast<size_t>(std::max(image.Height, 0));
     if (texels == 0) return image;
     GLint packAlignment = 4, packBuffer = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);

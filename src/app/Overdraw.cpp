@@ -116,9 +116,9 @@ CapturedImage OverdrawHeatMap(const std::vector<unsigned char>& counts, int widt
             for (int x = box.X - 2; x < box.X + box.Side + 2; ++x) {
                 if (x < 0 || y < 0 || x >= width || y >= height) continue;
                 // Rows run bottom to top.
-                unsigned char* texel =
-                    &image.Rgba[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) +
-                                 static_cast<size_t>(x)) * 4];
+                unsigned char* texel = &image.Rgba[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) +
+                                                    static_cast<size_t>(x)) *
+                                                   4];
                 const bool frame = x < box.X || y < box.Y || x >= box.X + box.Side || y >= box.Y + box.Side;
                 if (frame)
                     texel[0] = texel[1] = texel[2] = 255;

@@ -150,7 +150,8 @@ bool PassTimer::Collect(Slot& slot, bool wait) {
     }
     std::vector<PassCounts> counts(static_cast<size_t>(std::max(slot.Stamps - 1, 0)));
     for (size_t i = 0; i < counts.size(); ++i) {
-        counts[i].Draws = slot.DrawStamps[i + 1] >= slot.DrawStamps[i] ? slot.DrawStamps[i + 1] - slot.DrawStamps[i] : 0;
+        counts[i].Draws =
+            slot.DrawStamps[i + 1] >= slot.DrawStamps[i] ? slot.DrawStamps[i + 1] - slot.DrawStamps[i] : 0;
         GLuint64 value = 0;
         if (Statistics.Primitives) {
             glGetQueryObjectui64v(slot.StatQueries[0][i], GL_QUERY_RESULT, &value);

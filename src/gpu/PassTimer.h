@@ -21,8 +21,7 @@ struct PassCounts {
 // One pass of a frame: its time and what it drew.
 struct PassTime {
     PassTime() = default;
-    PassTime(std::string name, double ms, PassCounts counts = {})
-        : Name(std::move(name)), Ms(ms), Counts(counts) {}
+    PassTime(std::string name, double ms, PassCounts counts = {}) : Name(std::move(name)), Ms(ms), Counts(counts) {}
 
     std::string Name;
     double Ms = 0.0;

@@ -109,8 +109,9 @@ void SceneA03S01::Settings(SceneSettings& settings) {
         .Rebuilt()
         .Tip("Texels across the light's depth map (9 down for every 16): fewer give blockier shadows");
     settings.Check("Light view", LightView)
-        .Tip("The scene drawn from the light through the shadow map's volume, lit as usual: what the map "
-             "can hold. The volume must enclose the terrain and the gun, or their shadows are cut off");
+        .Tip(
+            "The scene drawn from the light through the shadow map's volume, lit as usual: what the map "
+            "can hold. The volume must enclose the terrain and the gun, or their shadows are cut off");
     if (Terrain) TerrainDetailSetting(settings, *Terrain);
 }
 

@@ -13,10 +13,10 @@
 #include "app/Overdraw.h"
 #include "app/Scene.h"
 #include "core/Log.h"
-#include "mesh/Model.h"
-#include "scenes/SceneA03S01.h"
 #include "gpu/DrawCounter.h"
 #include "gpu/PassTimer.h"
+#include "mesh/Model.h"
+#include "scenes/SceneA03S01.h"
 
 // The frame breakdown on meshes whose counts are known: full-window quads.
 
@@ -40,7 +40,8 @@ public:
             "out vec4 Colour;\n"
             "void main() { Colour = vec4(0.5, 0.25, 1.0, 1.0); }\n";
         Program = glCreateProgram();
-        for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+        for (const auto& [type, source] :
+             {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
             const GLuint shader = glCreateShader(type);
             glShaderSource(shader, 1, &source, nullptr);
             glCompileShader(shader);
@@ -258,8 +259,8 @@ TEST(Overdraw, TwoFullWindowQuadsReadTwoEverywhereUnlessTheSecondFailsTheDepthTe
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST)) << "the counting state is put back";
     // Counted 0, 1, 2, 16 and 255 times: black, then the legend's colours, 16 and more all red.
     const CapturedImage heat = OverdrawHeatMap({0, 1, 2, 16, 255}, 5, 1);
-    const std::vector<unsigned char> expected = {0, 0, 0, 255, 0, 0, 255, 255, 0, 255, 255, 255,
-                                                 255, 0, 0, 255, 255, 0, 0, 255};
+    const std::vector<unsigned char> expected = {0,   0,   0,   255, 0, 0,   255, 255, 0, 255,
+                                                 255, 255, 255, 0,   0, 255, 255, 0,   0, 255};
     EXPECT_EQ(heat.Rgba, expected);
     if (depthTest)
         glEnable(GL_DEPTH_TEST);

@@ -170,8 +170,8 @@ TEST_F(CaptureFolder, UnwritableGivesItsReasonAndExitOneBeforeTheWindow) {
         {"below a file", Folder / "file" / "shots", "Not a directory"},
     };
     for (const auto& c : cases) {
-        const Outcome r =
-            RunProgram(RENDERDEMO_BINARY, "--capture 1 --out '" + c.Dir.string() + "'", RepositoryRoot(), "DISPLAY=:97");
+        const Outcome r = RunProgram(RENDERDEMO_BINARY, "--capture 1 --out '" + c.Dir.string() + "'", RepositoryRoot(),
+                                     "DISPLAY=:97");
         EXPECT_EQ(r.Code, 1) << c.What << r.Out << r.Err;
         EXPECT_EQ(r.Out, "") << c.What;
         const std::vector<std::string> lines = Lines(r.Err);

@@ -172,7 +172,11 @@ struct CaptureCase {
 const CaptureCase CaptureCases[] = {
     {"scene and folder", {"--capture", "4", "--out", "shots"}, "", 4, "shots"},
     {"with equals, folder first", {"--out=a/b", "--capture=0"}, "", 0, "a/b"},
-    {"scene past the table", {"--capture", std::to_string(SceneCount()), "--out", "d"}, "--capture expects a scene id", 0, ""},
+    {"scene past the table",
+     {"--capture", std::to_string(SceneCount()), "--out", "d"},
+     "--capture expects a scene id",
+     0,
+     ""},
     {"scene not a number", {"--capture", "one", "--out", "d"}, "got 'one'", 0, ""},
     {"scene missing", {"--capture"}, "--capture needs a value", 0, ""},
     {"folder missing", {"--capture", "1"}, "--capture needs --out DIR", 0, ""},

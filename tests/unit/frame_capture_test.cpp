@@ -73,7 +73,8 @@ TEST(FormatCaptureCsv, OneRowPerPassWithItsCountsAndPictureNotApplicableWhereUnk
 
 TEST(IsApplicationPass, OnlyThePassesTheApplicationNamesAroundAScenesOwn) {
     for (const char* name : {"update", "clear", "panel", "present", ""}) EXPECT_TRUE(IsApplicationPass(name)) << name;
-    for (const char* name : {"scene", "labels", "objects", "shadow depth"}) EXPECT_FALSE(IsApplicationPass(name)) << name;
+    for (const char* name : {"scene", "labels", "objects", "shadow depth"})
+        EXPECT_FALSE(IsApplicationPass(name)) << name;
 }
 
 }  // namespace
