@@ -7,15 +7,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/Benchmark.h"
 #include "app/CommandLine.h"
 #include "app/DriverPin.h"
+#include "app/FrameBreakdown.h"
+#include "app/FrameCapture.h"
 #include "app/FramePasses.h"
 #include "app/FrameStats.h"
 #include "app/MemoryRelease.h"
+#include "app/Overdraw.h"
 #include "app/Overlay.h"
 #include "app/Panel.h"
 #include "app/ResourceRoot.h"
@@ -23,6 +28,7 @@
 #include "app/SceneTable.h"
 #include "core/Log.h"
 #include "gpu/DrawCounter.h"
+#include "gpu/Files.h"
 #include "gpu/PassTimer.h"
 #include "gpu/QueueLimit.h"
 #include "gpu/Shader.h"
@@ -71,6 +77,10 @@ void RunFrame() {
         RecycleDriverFrameStores();
         ReturnFreedMemory();
     }
+    DrawScene();
+}
+
+void DrawScene() {
     MarkPass("clear");
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -225,7 +235,7 @@ void BeginTimedFrame() {
     if (!Panel.IsShown()) return;
     if (!PanelTimer) {
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        PanelTimer = std::make_unique<PassTimer>(PassClockFor(renderer ? renderer : ""));
+        PanelTimer = std::make_unique<PassTimer>(PassClockFor(renderer ? renderer : ""), true);
     }
     const double now = glfwGetTime();
     if (PanelTimer->Clock() == PassClock::FinishedCpu && LastTimedFrame >= 0.0 && now - LastTimedFrame < 1.0 &&
@@ -310,11 +320,20 @@ void RunFrameLoop(void (*pollEvents)()) {
         glfwSwapBuffers(MainWindow);
         if (FramePassTimer) FramePassTimer->EndFrame();
         FramePassTimer = nullptr;
+        // Capture (the panel's frame breakdown): the frame just shown is drawn
+        // once more with copies, after its measurement and out of sight.
+        if (TakeFrameCaptureRequest()) {
+            FrameCapture capture;
+            RenderCapturedFrame(capture);
+            ShowCapturedFrame(std::move(capture));
+        }
+        if (TakeOverdrawRequest()) ShowOverdrawView(DrawOverdrawView());
         const auto now = std::chrono::steady_clock::now();
         if (CurrentSceneId != shownScene) {
             // A new scene: its statistics start with its next frame.
             Panel.ResetStats();
             if (PanelTimer) PanelTimer->Clear();
+            ForgetCapturedFrame();
         } else {
             Panel.AddFrameTime(std::chrono::duration<double>(now - frameStart).count());
         }
@@ -364,6 +383,7 @@ void LeaveScene() {
 void ReleaseScenesAndCloseWindow() {
     LeaveScene();
     Panel.Release();
+    ReleaseFrameBreakdown();
     PanelTimer.reset();
     LoadingLabel.reset();
     glfwTerminate();
@@ -374,6 +394,22 @@ int RunApplication(const CommandLine& commandLine) {
     CommandLine line = commandLine;
     // A relative CSV path names a file in the folder the program was started from.
     if (line.Benchmark) line.CsvPath = std::filesystem::absolute(line.CsvPath).string();
+    if (line.Capture) {
+        // The same for the capture's folder; one it cannot write into ends
+        // the run before the window opens.
+        std::error_code error;
+        line.CaptureDir = std::filesystem::absolute(line.CaptureDir, error).string();
+        std::filesystem::create_directories(line.CaptureDir, error);
+        std::optional<std::string> problem;
+        if (error)
+            problem = error.message();
+        else
+            problem = CheckWritable((std::filesystem::path(line.CaptureDir) / "passes.csv").string());
+        if (problem) {
+            Log::Err() << "Capture: cannot write into " << line.CaptureDir << ": " << *problem << std::endl;
+            return 1;
+        }
+    }
     if (!EnterResourceRoot(line.ResourcesDir, Log::Out(), Log::Err())) return 1;
     glfwSetErrorCallback(OnGlfwError);
     glfwInit();
@@ -409,6 +445,8 @@ int RunApplication(const CommandLine& commandLine) {
     int exitCode = 0;
     if (line.Benchmark) {
         exitCode = RunBenchmark(line);
+    } else if (line.Capture) {
+        exitCode = RunCapture(line);
     } else {
         BeforeSceneInit = ShowLoadingFrame;
         ChangeScene(line.StartScene);

@@ -53,8 +53,11 @@ void ApplyGlobalGlState();
 // loader could not be set up.
 int RunApplication(const CommandLine& line);
 
-// One frame: update, release the retired scene, clear, render (no event poll, no swap).
+// One frame: update, release the retired scene, then DrawScene (no event poll, no swap).
 void RunFrame();
+
+// The drawing part of a frame: clear, then the current scene's Render.
+void DrawScene();
 
 // Polls events, then runs and swaps frames until the window's close flag is
 // set. The flag is tested again right after each poll, so a close requested

@@ -135,6 +135,10 @@ std::string FormatBenchmarkTable(const BenchmarkContext& context, const std::vec
     return out;
 }
 
+std::string CountText(const std::optional<std::uint64_t>& count) {
+    return count ? std::to_string(*count) : std::string("n/a");
+}
+
 std::string FormatBenchmarkCsv(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows) {
     std::vector<std::string> passNames;
     for (const BenchmarkRow& r : rows)
@@ -145,6 +149,8 @@ std::string FormatBenchmarkCsv(const BenchmarkContext& context, const std::vecto
         "scene,title,enter_ms,first_frame_ms,median_ms,p95_ms,cpu_ms,frame_per_empty,resident_mb,peak_mb,"
         "empty_frame_ms,frames,renderer,cores,before_mb,after_leave_mb,min_ms,max_ms";
     for (const std::string& name : passNames) out += "," + Quoted("pass:" + name);
+    for (const std::string& name : passNames)
+        out += "," + Quoted("pass:" + name + ":primitives") + "," + Quoted("pass:" + name + ":fragments");
     out += "\n";
     char numbers[256];
     for (const BenchmarkRow& r : rows) {
@@ -163,6 +169,15 @@ std::string FormatBenchmarkCsv(const BenchmarkContext& context, const std::vecto
                 std::snprintf(numbers, sizeof numbers, "%.3f", pass->Ms);
                 out += numbers;
             }
+        }
+        for (const std::string& name : passNames) {
+            auto pass =
+                std::find_if(r.Passes.begin(), r.Passes.end(), [&](const PassTime& p) { return p.Name == name; });
+            if (pass == r.Passes.end()) {
+                out += ",,";
+                continue;
+            }
+            out += "," + CountText(pass->Counts.Primitives) + "," + CountText(pass->Counts.Fragments);
         }
         out += "\n";
     }
@@ -196,7 +211,8 @@ int RunBenchmark(const CommandLine& line) {
     const double emptyFrame = Median(empty);
     context.EmptyFrameMs = Ms(emptyFrame);
 
-    PassTimer passTimer(PassClockFor(context.Renderer));
+    // The pass frames also count what each pass draws (pipeline statistics).
+    PassTimer passTimer(PassClockFor(context.Renderer), true);
     std::vector<BenchmarkRow> rows;
     int unfinished = -1;  // the scene Escape (or closing the window) cut short
     LeaveTimedScene();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,12 +50,17 @@ struct BenchmarkContext {
     double EmptyFrameMs = 0.0;
 };
 
+// A count as a CSV field or table cell: the number, or "n/a" when unknown.
+std::string CountText(const std::optional<std::uint64_t>& count);
+
 // A fixed-width table for the console.
 std::string FormatBenchmarkTable(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows);
 // CSV with a header line; every row repeats the renderer, core count and
 // empty frame. After the fixed columns comes one "pass:<name>" column per
-// pass any scene named, in the order they first appear; a scene without
-// that pass leaves it empty.
+// pass any scene named, in the order they first appear, then for each of
+// those passes "pass:<name>:primitives" and "pass:<name>:fragments"; a scene
+// without that pass leaves them empty, a count the driver does not give is
+// "n/a".
 std::string FormatBenchmarkCsv(const BenchmarkContext& context, const std::vector<BenchmarkRow>& rows);
 
 // Times the command line's scenes in the open window with a fixed clock

@@ -67,7 +67,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
         }
         const bool takesValue = option == "--scene" || option == "--resources" || option == "--frames" ||
-                                option == "--scenes" || option == "--csv";
+                                option == "--scenes" || option == "--csv" || option == "--capture" || option == "--out";
         if (takesValue && !value) {
             if (i + 1 >= args.size()) return Fail("option " + option + " needs a value");
             value = args[++i];
@@ -85,6 +85,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (!id) return Fail("--scene expects a scene id " + SceneIdRange() + ", got '" + *value + "'");
             line.StartScene = *id;
             sceneGiven = true;
+        } else if (option == "--capture") {
+            const std::optional<int> id = ParseSceneId(*value);
+            if (!id) return Fail("--capture expects a scene id " + SceneIdRange() + ", got '" + *value + "'");
+            line.Capture = true;
+            line.CaptureScene = *id;
+        } else if (option == "--out") {
+            if (value->empty()) return Fail("--out expects a folder");
+            line.CaptureDir = *value;
         } else if (option == "--resources") {
             if (value->empty()) return Fail("--resources expects a folder");
             line.ResourcesDir = *value;
@@ -117,6 +125,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (benchmarkOptionGiven && !line.Benchmark) return Fail("--frames, --scenes and --csv need --benchmark");
+    if (line.Capture && line.Benchmark) return Fail("--capture does not combine with --benchmark");
+    if (line.Capture && sceneGiven) return Fail("--capture names its scene; leave out --scene");
+    if (line.Capture && line.CaptureDir.empty()) return Fail("--capture needs --out DIR");
+    if (!line.Capture && !line.CaptureDir.empty()) return Fail("--out needs --capture");
     if (sceneGiven && line.Benchmark) return Fail("--scene does not combine with --benchmark; use --scenes");
     return line;
 }
@@ -129,6 +141,7 @@ std::string UsageText() {
         keys += "  " + key + std::string(std::max<size_t>(13, key.size() + 1) - key.size(), ' ') + does + "\n";
     return "Usage: renderdemo [--scene N] [--panel] [--resources DIR]\n"
            "       renderdemo --benchmark [--frames N] [--scenes 1,4,3] [--csv FILE] [--panel] [--resources DIR]\n"
+           "       renderdemo --capture N --out DIR [--resources DIR]\n"
            "\n"
            "Options:\n"
            "  --scene N        start in scene N (" +
@@ -143,6 +156,9 @@ std::string UsageText() {
            tour +
            ")\n"
            "  --csv FILE       benchmark CSV file (default benchmark.csv)\n"
+           "  --capture N      draw scene N's start view once and write its frame breakdown:\n"
+           "                   a PNG per pass and per target, and passes.csv\n"
+           "  --out DIR        folder --capture writes into (created when missing)\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"

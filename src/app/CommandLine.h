@@ -20,6 +20,9 @@ struct CommandLine {
     std::vector<int> BenchmarkScenes = SceneTour();  // --scenes 1,4,3
     std::string CsvPath = "benchmark.csv";           // --csv FILE
     bool ShowPanel = false;                          // --panel: the settings panel shown from the start
+    bool Capture = false;                            // --capture N: write scene N's frame breakdown
+    int CaptureScene = 0;                            // --capture N
+    std::string CaptureDir;                          // --out DIR (required with --capture)
     std::string Error;                               // one line, set when Action is Error
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <GL/glew.h>
+
 #include <string>
 
 class PassTimer;
@@ -11,3 +13,8 @@ extern PassTimer* FramePassTimer;
 // Pass `name` of the frame starts here, when a timer measures this frame.
 // A provisional pass is renamed by the next mark if nothing was drawn in it.
 void MarkPass(const std::string& name, bool provisional = false);
+
+// The pass being drawn writes into `texture`, a 2D texture of its own, shown
+// as `name`: a frame capture copies it when the pass ends. Does nothing on
+// every other frame.
+void MarkPassTarget(const std::string& name, GLuint texture);

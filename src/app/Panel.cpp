@@ -12,6 +12,7 @@
 
 #include "app/PanelFont.h"
 #include "app/SceneTable.h"
+#include "app/FrameBreakdown.h"
 #include "gpu/GlState.h"
 
 namespace {
@@ -288,6 +289,7 @@ void SettingsPanel::BuildWindow(const PanelView& view, const std::vector<PassTim
     KeySection(view);
     FrameSection(view);
     PassSection(passes, passClock);
+    FrameBreakdownSection(passes);
     if (!ReloadLog.empty() && !ReloadFailed && ImGui::CollapsingHeader("Shader reload", ImGuiTreeNodeFlags_DefaultOpen))
         for (const std::string& line : ReloadLog) ImGui::TextWrapped("%s", line.c_str());
     const ImVec2 position = ImGui::GetWindowPos();

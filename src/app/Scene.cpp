@@ -11,6 +11,7 @@
 #include "app/FramePasses.h"
 #include "core/Random.h"
 #include "gpu/Shader.h"
+#include "gpu/Texture.h"
 #include "mesh/Model.h"
 #include "mesh/Skybox.h"
 #include "terrain/HeightMap.h"
@@ -129,6 +130,8 @@ void Scene::TerrainDetailSetting(SceneSettings& settings, HeightMap& terrain) {
 }
 
 void Scene::Pass(const std::string& name) { MarkPass(name); }
+
+void Scene::PassTarget(const std::string& name, const RenderTexture& target) { MarkPassTarget(name, target.Id); }
 
 void Scene::PrepareFirstFrame() { MainCamera->UpdateMatrices(); }
 

@@ -16,6 +16,7 @@
 
 class HeightMap;
 class Model;
+class RenderTexture;
 class Shader;
 class Skybox;
 class TerrainDeferredShading;
@@ -120,6 +121,9 @@ public:
     // The pass named `name` starts here: the panel and the benchmark time
     // each pass a scene names. A scene names its passes in Render, in order.
     static void Pass(const std::string& name);
+    // The current pass draws into `target` (not the window), shown as `name`
+    // in the frame breakdown: a captured frame copies it when the pass ends.
+    static void PassTarget(const std::string& name, const RenderTexture& target);
     // From now on RenderObjects draws `terrain` by deferred shading
     // (TerrainDeferredShading), and Lights updates its shading program too.
     // A software rasteriser then shades each pixel of ground once instead of

@@ -3,16 +3,57 @@
 #include <algorithm>
 #include <chrono>
 
+#include "gpu/DrawCounter.h"
+
+namespace {
+
+constexpr GLenum StatTargets[2] = {GL_PRIMITIVES_SUBMITTED, GL_FRAGMENT_SHADER_INVOCATIONS};
+
+std::optional<std::uint64_t> SumOf(const std::optional<std::uint64_t>& a, const std::optional<std::uint64_t>& b) {
+    if (!a || !b) return std::nullopt;
+    return *a + *b;
+}
+
+template <typename T>
+T MedianOf(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : static_cast<T>((values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+}  // namespace
+
+std::optional<double> FragmentsPerPixel(const PassCounts& counts, int width, int height) {
+    if (!counts.Fragments || width <= 0 || height <= 0) return std::nullopt;
+    return static_cast<double>(*counts.Fragments) / (static_cast<double>(width) * height);
+}
+
+PipelineStatistics AvailablePipelineStatistics() {
+    PipelineStatistics available;
+    if (!GLEW_VERSION_4_6 && !GLEW_ARB_pipeline_statistics_query) return available;
+    GLint bits[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) glGetQueryiv(StatTargets[i], GL_QUERY_COUNTER_BITS, &bits[i]);
+    available.Primitives = bits[0] > 0;
+    available.Fragments = bits[1] > 0;
+    return available;
+}
+
 std::vector<PassTime> PassTimesFromStamps(const std::vector<std::string>& names,
-                                          const std::vector<std::uint64_t>& stamps) {
+                                          const std::vector<std::uint64_t>& stamps,
+                                          const std::vector<PassCounts>& counts) {
     std::vector<PassTime> passes;
     for (size_t i = 0; i < names.size() && i + 1 < stamps.size(); ++i) {
         const double ms = stamps[i + 1] > stamps[i] ? static_cast<double>(stamps[i + 1] - stamps[i]) / 1.0e6 : 0.0;
+        const PassCounts drawn = i < counts.size() ? counts[i] : PassCounts{};
         auto same = std::find_if(passes.begin(), passes.end(), [&](const PassTime& p) { return p.Name == names[i]; });
-        if (same != passes.end())
+        if (same != passes.end()) {
             same->Ms += ms;
-        else
-            passes.push_back({names[i], ms});
+            same->Counts.Draws += drawn.Draws;
+            same->Counts.Primitives = SumOf(same->Counts.Primitives, drawn.Primitives);
+            same->Counts.Fragments = SumOf(same->Counts.Fragments, drawn.Fragments);
+        } else {
+            passes.push_back({names[i], ms, drawn});
+        }
     }
     return passes;
 }
@@ -25,13 +66,23 @@ std::vector<PassTime> MedianPassTimes(const std::vector<std::vector<PassTime>>& 
     std::vector<PassTime> medians;
     for (const std::string& name : names) {
         std::vector<double> times;
+        std::vector<unsigned> draws;
+        std::vector<std::uint64_t> primitives, fragments;
+        bool primitivesKnown = false, fragmentsKnown = false;
         for (const auto& frame : frames) {
             auto found = std::find_if(frame.begin(), frame.end(), [&](const PassTime& p) { return p.Name == name; });
-            times.push_back(found != frame.end() ? found->Ms : 0.0);
+            const PassTime pass = found != frame.end() ? *found : PassTime{};
+            times.push_back(pass.Ms);
+            draws.push_back(pass.Counts.Draws);
+            primitivesKnown = primitivesKnown || pass.Counts.Primitives.has_value();
+            fragmentsKnown = fragmentsKnown || pass.Counts.Fragments.has_value();
+            primitives.push_back(pass.Counts.Primitives.value_or(0));
+            fragments.push_back(pass.Counts.Fragments.value_or(0));
         }
-        std::sort(times.begin(), times.end());
-        const size_t n = times.size();
-        medians.push_back({name, n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0});
+        PassTime median{name, MedianOf(times), {MedianOf(draws), std::nullopt, std::nullopt}};
+        if (primitivesKnown) median.Counts.Primitives = MedianOf(primitives);
+        if (fragmentsKnown) median.Counts.Fragments = MedianOf(fragments);
+        medians.push_back(median);
     }
     return medians;
 }
@@ -42,17 +93,33 @@ PassClock PassClockFor(const std::string& renderer) {
     return PassClock::GpuTimestamps;
 }
 
-PassTimer::PassTimer(PassClock clock) : TimerClock(clock) {
-    if (TimerClock == PassClock::GpuTimestamps)
-        for (Slot& slot : Slots) glGenQueries(MaxStamps, slot.Queries);
+PassTimer::PassTimer(PassClock clock, bool statistics) : TimerClock(clock) {
+    if (statistics) Statistics = AvailablePipelineStatistics();
+    for (Slot& slot : Slots) {
+        if (TimerClock == PassClock::GpuTimestamps) glGenQueries(MaxStamps, slot.Queries);
+        if (Statistics.Primitives) glGenQueries(MaxStamps, slot.StatQueries[0]);
+        if (Statistics.Fragments) glGenQueries(MaxStamps, slot.StatQueries[1]);
+    }
 }
 
 PassTimer::~PassTimer() {
-    if (TimerClock == PassClock::GpuTimestamps)
-        for (Slot& slot : Slots) glDeleteQueries(MaxStamps, slot.Queries);
+    for (Slot& slot : Slots) {
+        if (TimerClock == PassClock::GpuTimestamps) glDeleteQueries(MaxStamps, slot.Queries);
+        if (Statistics.Primitives) glDeleteQueries(MaxStamps, slot.StatQueries[0]);
+        if (Statistics.Fragments) glDeleteQueries(MaxStamps, slot.StatQueries[1]);
+    }
 }
 
-void PassTimer::Stamp(Slot& slot) {
+void PassTimer::Stamp(Slot& slot, bool last) {
+    // The statistics of the pass that ends here stop, and those of the next
+    // pass start, at the same point as its time. The frame's end starts none.
+    const bool measured[2] = {Statistics.Primitives, Statistics.Fragments};
+    for (int i = 0; i < 2; ++i) {
+        if (!measured[i]) continue;
+        if (slot.Stamps > 0) glEndQuery(StatTargets[i]);
+        if (!last) glBeginQuery(StatTargets[i], slot.StatQueries[i][slot.Stamps]);
+    }
+    slot.DrawStamps.push_back(DrawCallCount);
     if (TimerClock == PassClock::GpuTimestamps) {
         glQueryCounter(slot.Queries[slot.Stamps], GL_TIMESTAMP);
     } else {
@@ -70,6 +137,8 @@ bool PassTimer::Collect(Slot& slot, bool wait) {
     if (TimerClock == PassClock::GpuTimestamps) {
         GLint available = GL_FALSE;
         if (!wait) glGetQueryObjectiv(slot.Queries[slot.Stamps - 1], GL_QUERY_RESULT_AVAILABLE, &available);
+        if (!wait && available == GL_TRUE && slot.Stamps > 1 && Statistics.Fragments)
+            glGetQueryObjectiv(slot.StatQueries[1][slot.Stamps - 2], GL_QUERY_RESULT_AVAILABLE, &available);
         if (!wait && available != GL_TRUE) return false;
         for (int i = 0; i < slot.Stamps; ++i) {
             GLuint64 value = 0;
@@ -79,7 +148,21 @@ bool PassTimer::Collect(Slot& slot, bool wait) {
     } else {
         stamps = slot.CpuStamps;
     }
-    LatestTimes = PassTimesFromStamps(slot.Names, stamps);
+    std::vector<PassCounts> counts(static_cast<size_t>(std::max(slot.Stamps - 1, 0)));
+    for (size_t i = 0; i < counts.size(); ++i) {
+        counts[i].Draws =
+            slot.DrawStamps[i + 1] >= slot.DrawStamps[i] ? slot.DrawStamps[i + 1] - slot.DrawStamps[i] : 0;
+        GLuint64 value = 0;
+        if (Statistics.Primitives) {
+            glGetQueryObjectui64v(slot.StatQueries[0][i], GL_QUERY_RESULT, &value);
+            counts[i].Primitives = value;
+        }
+        if (Statistics.Fragments) {
+            glGetQueryObjectui64v(slot.StatQueries[1][i], GL_QUERY_RESULT, &value);
+            counts[i].Fragments = value;
+        }
+    }
+    LatestTimes = PassTimesFromStamps(slot.Names, stamps, counts);
     Frames.push_back(LatestTimes);
     if (Frames.size() > HistoryFrames) Frames.erase(Frames.begin());
     slot.Pending = false;
@@ -98,6 +181,7 @@ void PassTimer::BeginFrame(const std::string& first) {
     }
     slot.Names.assign(1, first);
     slot.CpuStamps.clear();
+    slot.DrawStamps.clear();
     slot.Stamps = 0;
     Stamp(slot);
     Open = true;
@@ -122,7 +206,7 @@ void PassTimer::Mark(const std::string& name, unsigned drawCalls, bool provision
 void PassTimer::EndFrame() {
     if (!Open) return;
     Slot& slot = Slots[Current];
-    Stamp(slot);
+    Stamp(slot, true);
     slot.Pending = true;
     Open = false;
 }

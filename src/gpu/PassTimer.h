@@ -3,25 +3,58 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// One pass of a frame and its time.
+// What a pass drew, counted while a timer measures it: draw calls from the
+// program's running count, the rest from pipeline statistics queries. A count
+// the driver does not give (or that was not asked for) has no value; it is
+// never shown as 0.
+struct PassCounts {
+    unsigned Draws = 0;
+    std::optional<std::uint64_t> Primitives;  // GL_PRIMITIVES_SUBMITTED
+    std::optional<std::uint64_t> Fragments;   // GL_FRAGMENT_SHADER_INVOCATIONS
+};
+
+// One pass of a frame: its time and what it drew.
 struct PassTime {
+    PassTime() = default;
+    PassTime(std::string name, double ms, PassCounts counts = {}) : Name(std::move(name)), Ms(ms), Counts(counts) {}
+
     std::string Name;
     double Ms = 0.0;
+    PassCounts Counts;
 };
+
+// Fragment shader invocations per pixel of a width x height window; none
+// when the count is unknown.
+std::optional<double> FragmentsPerPixel(const PassCounts& counts, int width = 1920, int height = 1080);
+
+// The statistics queries this driver answers, by their GL targets.
+struct PipelineStatistics {
+    bool Primitives = false;  // GL_PRIMITIVES_SUBMITTED
+    bool Fragments = false;   // GL_FRAGMENT_SHADER_INVOCATIONS
+};
+// Asks the current context (GL 4.6 or ARB_pipeline_statistics_query, and a
+// counter of more than 0 bits).
+PipelineStatistics AvailablePipelineStatistics();
 
 // Pass times from the stamps taken at a frame's pass boundaries: pass i runs
 // from stamp i to stamp i + 1 (nanoseconds), so `stamps` holds one more entry
 // than `names`. Passes with the same name (a pass a frame comes back to) are
 // added together, in the order they first appear. A stamp earlier than the
-// one before it counts as no time.
+// one before it counts as no time. `counts`, when given, holds what pass i
+// drew; its counts are added up the same way (a count that one part lacks
+// has no value in the sum).
 std::vector<PassTime> PassTimesFromStamps(const std::vector<std::string>& names,
-                                          const std::vector<std::uint64_t>& stamps);
+                                          const std::vector<std::uint64_t>& stamps,
+                                          const std::vector<PassCounts>& counts = {});
 
-// The median time of each pass over `frames`, in the order the passes first
-// appear; a frame without a pass counts as no time for it.
+// The median time and counts of each pass over `frames`, in the order the
+// passes first appear; a frame without a pass counts as no time and nothing
+// drawn for it. A count no frame has stays without a value.
 std::vector<PassTime> MedianPassTimes(const std::vector<std::vector<PassTime>>& frames);
 
 // How a PassTimer reads the time at a pass boundary.
@@ -50,7 +83,9 @@ public:
     // Boundaries one frame can mark; later marks in the same frame are ignored.
     static constexpr int MaxStamps = 32;
 
-    explicit PassTimer(PassClock clock);
+    // `statistics`: each pass also counts its primitives and fragment shader
+    // invocations with pipeline statistics queries (those the driver has).
+    explicit PassTimer(PassClock clock, bool statistics = false);
     ~PassTimer();
     PassTimer(const PassTimer&) = delete;
     PassTimer& operator=(const PassTimer&) = delete;
@@ -85,6 +120,9 @@ public:
 private:
     struct Slot {
         GLuint Queries[MaxStamps] = {};
+        // Per pass: primitives submitted, fragment shader invocations.
+        GLuint StatQueries[2][MaxStamps] = {};
+        std::vector<unsigned> DrawStamps;  // the draw count at each stamp
         std::vector<std::uint64_t> CpuStamps;
         std::vector<std::string> Names;
         int Stamps = 0;
@@ -92,9 +130,11 @@ private:
     };
     // Reads the slot back when its stamps are ready (or `wait`); false when not ready.
     bool Collect(Slot& slot, bool wait);
-    void Stamp(Slot& slot);
+    // `last`: the frame's end, which starts no further pass.
+    void Stamp(Slot& slot, bool last = false);
 
     PassClock TimerClock;
+    PipelineStatistics Statistics;
     Slot Slots[FramesInFlight];
     int Current = 0;
     bool Open = false;

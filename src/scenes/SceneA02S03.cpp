@@ -134,6 +134,7 @@ void SceneA02S03::Render() {
     ScreenBuffer->Clear();
     RenderObjects(ScreenCamera);
     ScreenBuffer->Unbind();
+    PassTarget("off-screen world", *ScreenBuffer->TargetTexture);
 
     Pass("screen quad");
     if (ScreenQuad) ScreenQuad->Render();

@@ -108,6 +108,10 @@ void SceneA03S01::Settings(SceneSettings& settings) {
     settings.Slider("Shadow map size", ShadowMapSize, 512, 4096)
         .Rebuilt()
         .Tip("Texels across the light's depth map (9 down for every 16): fewer give blockier shadows");
+    settings.Check("Light view", LightView)
+        .Tip(
+            "The scene drawn from the light through the shadow map's volume, lit as usual: what the map "
+            "can hold. The volume must enclose the terrain and the gun, or their shadows are cut off");
     if (Terrain) TerrainDetailSetting(settings, *Terrain);
 }
 
@@ -165,7 +169,17 @@ void SceneA03S01::AimSun() {
     const bool designedSun = LightAzimuth == DesignedLightAzimuth && LightElevation == DesignedLightElevation;
     Lights->DirLight.Direction = designedSun ? DesignedLightDirection : LightDirection(LightAzimuth, LightElevation);
     const glm::mat4 lightView = Lights->GetLightView(Lights->DirLight.Direction);
-    LightSpaceMatrix = (designedSun ? LightProjection() : LightProjection(lightView)) * lightView;
+    const glm::mat4 lightProjection = designedSun ? LightProjection() : LightProjection(lightView);
+    LightSpaceMatrix = lightProjection * lightView;
+    if (LightView) {
+        if (!LightCamera) LightCamera = std::make_shared<Camera>();
+        LightCamera->View = lightView;
+        LightCamera->Projection = lightProjection;
+        // The eye the lit shaders take the view direction and fog distance
+        // from: back along the light, as far as the main camera stands from
+        // the ground, so the fog is the usual fog.
+        LightCamera->Transform->Position = -600.0f * glm::normalize(Lights->DirLight.Direction);
+    }
 }
 
 void SceneA03S01::Render() {
@@ -182,6 +196,7 @@ void SceneA03S01::Render() {
     }
     GlState::UseProgram(0);
     Shadows->Unbind();
+    PassTarget("shadow map", *Shadows->TargetTexture);
 
     Pass("lit pass");
     // Lit pass: the lit shaders compare each fragment's light-space depth with the map.
@@ -197,7 +212,19 @@ void SceneA03S01::Render() {
     }
     GlState::UseProgram(0);
     Shadows->TargetTexture->Bind(ShadowMapUnit);
-    RenderObjects(MainCamera);
+    if (LightView && LightCamera) {
+        // The terrain forward: its deferred shading reads the main camera.
+        const bool deferred = DeferredTerrain;
+        DeferredTerrain = false;
+        for (const auto& object : Objects)
+            if (object != Sky) {
+                object->SetCamera(LightCamera);
+                DrawObject(*object);
+            }
+        DeferredTerrain = deferred;
+    } else {
+        RenderObjects(MainCamera);
+    }
     // Release the shadow map's unit (Unbind acts on the active unit) and go back to unit 0.
     GlState::ActiveTexture(ShadowMapUnit);
     Shadows->TargetTexture->Unbind();

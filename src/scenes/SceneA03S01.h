@@ -82,6 +82,12 @@ public:
     float LightAzimuth = DesignedLightAzimuth;
     float LightElevation = DesignedLightElevation;
     int ShadowMapSize = DesignedShadowMapWidth;
+    // "Light view": the lit pass drawn from the light, through the shadow
+    // map's volume (its view and orthographic projection), lit as usual and
+    // without the sky, so the learner sees what the volume encloses.
+    bool LightView = false;
+    // The camera of the light view: the light's view and projection.
+    std::shared_ptr<Camera> LightCamera;
 
 protected:
     void Settings(SceneSettings& settings) override;

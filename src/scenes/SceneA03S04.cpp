@@ -158,6 +158,10 @@ void SceneA03S04::Render() {
     Pass("G-buffer");
     RenderGeometryPass();
     GlState::UseProgram(0);
+    PassTarget("position", *GBuffer->ColorTextures[0]);
+    PassTarget("normal", *GBuffer->ColorTextures[1]);
+    PassTarget("albedo", *GBuffer->ColorTextures[2]);
+    PassTarget("depth", *GBuffer->DepthTexture);
 
     const DeferredView view = CurrentView();
     switch (view) {

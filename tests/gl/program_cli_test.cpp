@@ -89,6 +89,9 @@ const OptionCase Options[] = {
     {"SceneOutOfRange", "--scene 12", 2,
      "renderdemo: --scene expects a scene id 0-" + std::to_string(SceneCount() - 1) + ", got '12'"},
     {"FramesWithoutBenchmark", "--frames 3", 2, "renderdemo: --frames, --scenes and --csv need --benchmark"},
+    {"CaptureSceneOutOfRange", "--capture 12 --out shots", 2,
+     "renderdemo: --capture expects a scene id 0-" + std::to_string(SceneCount() - 1) + ", got '12'"},
+    {"CaptureWithoutFolder", "--capture 1", 2, "renderdemo: --capture needs --out DIR"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineExit, ::testing::ValuesIn(Options),
@@ -149,6 +152,34 @@ TEST_F(ResourceRoot, OptionWithoutResourcesGivesOneLineAndExitOne) {
     ASSERT_EQ(lines.size(), 1u) << r.Err;
     EXPECT_EQ(lines[0], "No Resources/ folder in " + Folder.string() +
                             ": --resources DIR names the folder that holds Resources/.");
+}
+
+using CaptureFolder = TempFolder;
+
+// A folder the capture cannot write into ends the run with its reason before
+// the window opens (DISPLAY names no server: reaching the window would print
+// the window failure instead), and nothing is written.
+TEST_F(CaptureFolder, UnwritableGivesItsReasonAndExitOneBeforeTheWindow) {
+    std::ofstream(Folder / "file") << "x";
+    const struct {
+        const char* What;
+        fs::path Dir;
+        std::string Reason;
+    } cases[] = {
+        {"a file", Folder / "file", "Not a directory"},
+        {"below a file", Folder / "file" / "shots", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = RunProgram(RENDERDEMO_BINARY, "--capture 1 --out '" + c.Dir.string() + "'", RepositoryRoot(),
+                                     "DISPLAY=:97");
+        EXPECT_EQ(r.Code, 1) << c.What << r.Out << r.Err;
+        EXPECT_EQ(r.Out, "") << c.What;
+        const std::vector<std::string> lines = Lines(r.Err);
+        ASSERT_EQ(lines.size(), 1u) << c.What << r.Err;
+        EXPECT_EQ(lines[0].rfind("Capture: cannot write into " + c.Dir.string() + ": ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.Reason), std::string::npos) << lines[0];
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 1) << "nothing written";
 }
 
 struct StartupCase {

@@ -1245,6 +1245,7 @@ const ControlTable ControlTables[] = {
         {"Light elevation", 15.0f * DegToRad, {0, 260, 1250, 1080}, Expect::Darker, 6.0},
         {"Shadow map size", 512, {0, 260, 1250, 1080}, Expect::Changes, 1.0},
         {"Terrain detail", 64.0f, WholeWindow, Expect::Changes, 10.0},
+        {"Light view", true, WholeWindow, Expect::Changes, 10.0},
     }},
 
     // Scene 2: CPU particles. The fire stands at the frame's centre, the

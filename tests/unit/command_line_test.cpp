@@ -161,4 +161,46 @@ TEST(CommandLine, PanelShowsTheSettingsPanelFromTheStartWithOrWithoutTheBenchmar
     EXPECT_NE(valued.Error.find("takes no value"), std::string::npos) << valued.Error;
 }
 
+struct CaptureCase {
+    const char* What;
+    std::vector<std::string> Args;
+    std::string Error;  // a part of the one-line message; empty when the line parses
+    int Scene = 0;
+    std::string Dir;
+};
+
+const CaptureCase CaptureCases[] = {
+    {"scene and folder", {"--capture", "4", "--out", "shots"}, "", 4, "shots"},
+    {"with equals, folder first", {"--out=a/b", "--capture=0"}, "", 0, "a/b"},
+    {"scene past the table",
+     {"--capture", std::to_string(SceneCount()), "--out", "d"},
+     "--capture expects a scene id",
+     0,
+     ""},
+    {"scene not a number", {"--capture", "one", "--out", "d"}, "got 'one'", 0, ""},
+    {"scene missing", {"--capture"}, "--capture needs a value", 0, ""},
+    {"folder missing", {"--capture", "1"}, "--capture needs --out DIR", 0, ""},
+    {"folder empty", {"--capture", "1", "--out="}, "--out expects a folder", 0, ""},
+    {"folder without capture", {"--out", "d"}, "--out needs --capture", 0, ""},
+    {"with the benchmark", {"--benchmark", "--capture", "1", "--out", "d"}, "does not combine with --benchmark", 0, ""},
+    {"with a start scene", {"--scene", "2", "--capture", "1", "--out", "d"}, "leave out --scene", 0, ""},
+};
+
+TEST(CommandLine, CaptureTakesASceneAndAFolderAndRefusesBadValuesInOneLine) {
+    for (const CaptureCase& c : CaptureCases) {
+        const CommandLine line = ParseCommandLine(c.Args);
+        if (c.Error.empty()) {
+            EXPECT_EQ(line.Action, CommandAction::Run) << c.What << ": " << line.Error;
+            EXPECT_TRUE(line.Capture) << c.What;
+            EXPECT_EQ(line.CaptureScene, c.Scene) << c.What;
+            EXPECT_EQ(line.CaptureDir, c.Dir) << c.What;
+        } else {
+            EXPECT_EQ(line.Action, CommandAction::Error) << c.What;
+            EXPECT_NE(line.Error.find(c.Error), std::string::npos) << c.What << ": " << line.Error;
+            EXPECT_EQ(line.Error.find('\n'), std::string::npos) << c.What;
+        }
+    }
+    EXPECT_FALSE(ParseCommandLine({}).Capture) << "off unless asked for";
+}
+
 }  // namespace

@@ -61,6 +61,49 @@ TEST(MedianPassTimes, TakesEachPassMedianAndCountsAMissingPassAsNoTime) {
     EXPECT_TRUE(MedianPassTimes({}).empty());
 }
 
+TEST(PassTimesFromStamps, AddsTheCountsOfAPassTheFrameComesBackToAndKeepsAnUnknownCountUnknown) {
+    const std::vector<PassCounts> counts = {
+        {2, 100, 5000},
+        {1, 2, std::nullopt},
+        {3, 40, 600},
+    };
+    const std::vector<PassTime> passes =
+        PassTimesFromStamps({"lit pass", "labels", "lit pass"}, {0, 4'000'000, 5'000'000, 7'000'000}, counts);
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].Counts.Draws, 5u);
+    EXPECT_EQ(passes[0].Counts.Primitives, std::optional<std::uint64_t>(140));
+    EXPECT_EQ(passes[0].Counts.Fragments, std::optional<std::uint64_t>(5600));
+    EXPECT_EQ(passes[1].Counts.Primitives, std::optional<std::uint64_t>(2));
+    EXPECT_FALSE(passes[1].Counts.Fragments.has_value()) << "an unknown count is not shown as 0";
+    // Without counts (a timer that does not take statistics), none has a value.
+    const std::vector<PassTime> timed = PassTimesFromStamps({"a"}, {0, 1'000'000});
+    ASSERT_EQ(timed.size(), 1u);
+    EXPECT_FALSE(timed[0].Counts.Primitives.has_value());
+    EXPECT_FALSE(timed[0].Counts.Fragments.has_value());
+}
+
+TEST(MedianPassTimes, TakesTheMedianCountsAndLeavesCountsNoFrameHadUnknown) {
+    const std::vector<std::vector<PassTime>> frames = {
+        {{"quad", 1.0, {1, 2, 9000}}, {"labels", 1.0, {4, std::nullopt, std::nullopt}}},
+        {{"quad", 1.0, {1, 2, 7000}}, {"labels", 1.0, {6, std::nullopt, std::nullopt}}},
+        {{"quad", 1.0, {3, 4, 8000}}, {"labels", 1.0, {5, std::nullopt, std::nullopt}}},
+    };
+    const std::vector<PassTime> medians = MedianPassTimes(frames);
+    ASSERT_EQ(medians.size(), 2u);
+    EXPECT_EQ(medians[0].Counts.Draws, 1u);
+    EXPECT_EQ(medians[0].Counts.Primitives, std::optional<std::uint64_t>(2));
+    EXPECT_EQ(medians[0].Counts.Fragments, std::optional<std::uint64_t>(8000));
+    EXPECT_EQ(medians[1].Counts.Draws, 5u);
+    EXPECT_FALSE(medians[1].Counts.Primitives.has_value());
+    EXPECT_FALSE(medians[1].Counts.Fragments.has_value());
+}
+
+TEST(FragmentsPerPixel, FragmentsOverTheWindowsPixelsUnknownStaysUnknown) {
+    EXPECT_DOUBLE_EQ(*FragmentsPerPixel({1, 2, 1920u * 1080u * 3u}), 3.0);
+    EXPECT_DOUBLE_EQ(*FragmentsPerPixel({1, 2, 50}, 10, 10), 0.5);
+    EXPECT_FALSE(FragmentsPerPixel({1, 2, std::nullopt}).has_value());
+}
+
 TEST(PassClockFor, FinishesEachPassOnSoftwareRasterisersOnly) {
     EXPECT_EQ(PassClockFor("llvmpipe (LLVM 15.0.6, 256 bits)"), PassClock::FinishedCpu);
     EXPECT_EQ(PassClockFor("softpipe"), PassClock::FinishedCpu);
@@ -126,6 +169,34 @@ TEST(FormatBenchmarkCsv, OnePassColumnPerPassAnySceneNamedEmptyWhereASceneHasNon
     EXPECT_EQ(a[column("pass:sky")], "");
     EXPECT_EQ(b[column("pass:sky")], "3.250");
     EXPECT_LT(column("median_ms"), column("pass:shadow depth")) << "the fixed columns stay first";
+}
+
+TEST(FormatBenchmarkCsv, PrimitivesAndFragmentsPerPassNotApplicableWhereTheDriverGivesNone) {
+    BenchmarkContext context;
+    const std::string csv =
+        FormatBenchmarkCsv(context, {RowWith(1, {{"shadow depth", 12.5, {3, 1200, 2073600}}}),
+                                     RowWith(7, {{"labels", 2.0, {8, std::nullopt, std::nullopt}}})});
+    std::istringstream lines(csv);
+    std::string header, first, second;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    const std::vector<std::string> h = Fields(header), a = Fields(first), b = Fields(second);
+    ASSERT_EQ(a.size(), h.size());
+    ASSERT_EQ(b.size(), h.size());
+    auto column = [&](const std::string& name) {
+        for (size_t i = 0; i < h.size(); ++i)
+            if (h[i] == name) return i;
+        ADD_FAILURE() << "no column " << name << " in " << header;
+        return size_t{0};
+    };
+    EXPECT_EQ(a[column("pass:shadow depth:primitives")], "1200");
+    EXPECT_EQ(a[column("pass:shadow depth:fragments")], "2073600");
+    EXPECT_EQ(b[column("pass:shadow depth:primitives")], "") << "a scene without the pass leaves it empty";
+    EXPECT_EQ(b[column("pass:labels:primitives")], "n/a") << "never a made-up zero";
+    EXPECT_EQ(b[column("pass:labels:fragments")], "n/a");
+    EXPECT_EQ(a[column("pass:labels:fragments")], "");
+    EXPECT_LT(column("pass:labels"), column("pass:shadow depth:primitives")) << "the time columns come first";
 }
 
 TEST(FormatBenchmarkTable, PrintsTheThreeLongestPassesUnderEachScene) {
