@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/FrameBreakdown.h"
 #include "app/PanelFont.h"
 #include "app/SceneTable.h"
-#include "app/FrameBreakdown.h"
 #include "gpu/GlState.h"
 
 namespace {

@@ -88,7 +88,9 @@ void SceneA01S04::Guide(SceneGuide& guide) const {
         "turning gun, the wall of spheres and the sky; \"labels\" the title.");
     guide.Try("Set Fog density to 0: the fog lifts and the far spheres show their full colours.");
     guide.Try("Raise Fog density to 0.01 and pick a warm Fog colour: far models sink into it first.");
-    guide.Try("Set Stripe speed to 5, then to -5: the middle gun's stripes run one way, then the other.");
+    guide.Try(
+        "Set Stripe speed to 5, then to -5: the moving stripes run along the striped gun one way, then "
+        "the other.");
     guide.View("Into the fog", {0.0f, 60.0f, 420.0f}, {0.0f, 0.0f, -100.0f});
     guide.View("The 3D-textured guns", {-50.0f, 10.0f, 90.0f}, {-50.0f, 0.0f, -50.0f});
 }

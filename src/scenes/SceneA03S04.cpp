@@ -245,8 +245,8 @@ void SceneA03S04::Guide(SceneGuide& guide) const {
         "lighting pass.");
     guide.Try("Pick Deferred lighting and compare it with Forward: the same picture from one full-screen pass.");
     guide.Try(
-        "Turn Show light position on and set Point light colour to red: the guns near the sphere take a "
-        "red tint in both Forward and Deferred lighting.");
+        "Turn Show light position on and set Point light colour to red: the guns take a red tint (the point "
+        "light has no falloff), in Forward and in Deferred lighting alike.");
     guide.View("Over the guns", {150.0f, 160.0f, 520.0f}, {150.0f, -20.0f, 150.0f});
     guide.View("Among the guns", {-60.0f, 40.0f, 260.0f}, {200.0f, 0.0f, 100.0f});
 }
