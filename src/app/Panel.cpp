@@ -258,6 +258,10 @@ void SettingsPanel::Draw(GLFWwindow* window, const PanelView& view, const std::v
     NextPinIsPress = false;
     if (PinFrames > 0) --PinFrames;
     ImGui::Render();
+    // The library puts back the program it found bound. A scene released
+    // while its program was current leaves a name that dies once another
+    // program is bound, and putting it back would be an error: leave none.
+    glUseProgram(0);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // The library binds through its own GL loader and restores what it
     // changed, but the binding cache cannot see either.

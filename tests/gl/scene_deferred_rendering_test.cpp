@@ -123,6 +123,9 @@ protected:
     static inline std::shared_ptr<SceneA03S04> scene;
 };
 
+// The line under the title for a view: none for the forward view.
+std::string ViewLine(DeferredView view) { return view == DeferredView::Forward ? "" : DeferredViewName(view); }
+
 // ---- Tab ----
 
 TEST_F(DeferredViews, TabStepsThroughTheSixViewsInOrderAndWrapsToForward) {
@@ -135,7 +138,7 @@ TEST_F(DeferredViews, TabStepsThroughTheSixViewsInOrderAndWrapsToForward) {
         scene->InputController->OnKey(MainWindow, GLFW_KEY_TAB, 0, GLFW_PRESS, 0);
         scene->InputController->OnKey(MainWindow, GLFW_KEY_TAB, 0, GLFW_RELEASE, 0);
         ASSERT_EQ(scene->CurrentView(), expected) << "after " << names.size() + 1 << " presses";
-        EXPECT_EQ(scene->ViewLabel->Text, DeferredViewName(expected));
+        EXPECT_EQ(scene->ViewLabel->Text, ViewLine(expected));
         EXPECT_EQ(scene->Labels[0]->Text, "Demo 3, Scene 4: Deferred Rendering") << "the title stays first";
         if (expected == DeferredView::Lighting) {
             EXPECT_EQ(scene->ViewQuad->ObjectShader, scene->LightingShader);
@@ -167,7 +170,7 @@ TEST_F(DeferredViews, TheViewListAndTabStayInStep) {
         scene->Update();
         const auto view = static_cast<DeferredView>(picked);
         EXPECT_EQ(scene->CurrentView(), view);
-        EXPECT_EQ(scene->ViewLabel->Text, DeferredViewName(view));
+        EXPECT_EQ(scene->ViewLabel->Text, ViewLine(view));
         if (view != DeferredView::Forward) {
             EXPECT_EQ(scene->ViewQuad->ObjectShader,
                       view == DeferredView::Lighting ? scene->LightingShader : scene->GBufferViewShader);
@@ -179,7 +182,7 @@ TEST_F(DeferredViews, TheViewListAndTabStayInStep) {
     settings.Reset();
     scene->Update();
     EXPECT_EQ(scene->CurrentView(), DeferredView::Forward);
-    EXPECT_EQ(scene->ViewLabel->Text, DeferredViewName(DeferredView::Forward));
+    EXPECT_EQ(scene->ViewLabel->Text, "") << "the forward view is the scene's own picture: no line names it";
 }
 
 // Window pixel (x right, y up) where `world` is seen by the scene's camera.
@@ -252,7 +255,7 @@ TEST(DeferredViewsReentry, LeavingTheSceneAndComingBackStartsAtForward) {
     auto second = std::dynamic_pointer_cast<SceneA03S04>(CurrentScene);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->CurrentView(), DeferredView::Forward);
-    EXPECT_EQ(second->ViewLabel->Text, DeferredViewName(DeferredView::Forward));
+    EXPECT_EQ(second->ViewLabel->Text, "");
     ResetSceneGlobals();
 }
 
@@ -267,10 +270,14 @@ size_t WhitePixels(const Frame& frame, int x0, int x1, int y0, int y1) {
     return white;
 }
 
-// The title and the view's name are drawn over the picture, not hidden by it.
-void ExpectLabelsOnTop(const Frame& frame, const char* what) {
+// The title and the view's name are drawn over the picture, not hidden by
+// it; the forward view, the scene's own picture, has no view line.
+void ExpectLabelsOnTop(const Frame& frame, const char* what, bool viewLine = true) {
     EXPECT_GT(WhitePixels(frame, 60, 900, 55, 100), 1000u) << what << ": title";
-    EXPECT_GT(WhitePixels(frame, 60, 700, 0, 30), 300u) << what << ": view name";
+    if (viewLine)
+        EXPECT_GT(WhitePixels(frame, 60, 700, 0, 30), 300u) << what << ": view name";
+    else
+        EXPECT_EQ(WhitePixels(frame, 60, 700, 0, 30), 0u) << what << ": no view line";
 }
 
 // ---- The geometry pass ----
@@ -558,7 +565,7 @@ TEST_F(DeferredViews, DeferredLightingMatchesTheForwardPictureOverGunsAndTerrain
     EXPECT_GT(guns, 50000u);
     EXPECT_GT(ground, 300000u);
 
-    ExpectLabelsOnTop(forward, "forward");
+    ExpectLabelsOnTop(forward, "forward", false);
     ExpectLabelsOnTop(deferred, "deferred lighting");
     const Match match = Compare(forward, deferred, g);
     EXPECT_TRUE(match.Holds()) << "within " << MatchLevels << " levels: " << match.Share * 100.0 << "% of "
