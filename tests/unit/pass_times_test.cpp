@@ -143,25 +143,38 @@ std::vector<std::string> Fields(const std::string& line) {
     return fields;
 }
 
+// A benchmark CSV of two scene rows: its header, both rows' fields and the index of a column.
+struct TwoRowCsv {
+    explicit TwoRowCsv(const std::string& csv) {
+        std::istringstream lines(csv);
+        std::string first, second;
+        std::getline(lines, HeaderLine);
+        std::getline(lines, first);
+        std::getline(lines, second);
+        Header = Fields(HeaderLine);
+        A = Fields(first);
+        B = Fields(second);
+    }
+    size_t Column(const std::string& name) const {
+        for (size_t i = 0; i < Header.size(); ++i)
+            if (Header[i] == name) return i;
+        ADD_FAILURE() << "no column " << name << " in " << HeaderLine;
+        return 0;
+    }
+    std::string HeaderLine;
+    std::vector<std::string> Header, A, B;
+};
+
 TEST(FormatBenchmarkCsv, OnePassColumnPerPassAnySceneNamedEmptyWhereASceneHasNone) {
     BenchmarkContext context;
     context.Renderer = "llvmpipe";
     const std::string csv = FormatBenchmarkCsv(
         context, {RowWith(1, {{"shadow depth", 12.5}, {"labels", 1.0}}), RowWith(7, {{"labels", 2.0}, {"sky", 3.25}})});
-    std::istringstream lines(csv);
-    std::string header, first, second;
-    std::getline(lines, header);
-    std::getline(lines, first);
-    std::getline(lines, second);
-    const std::vector<std::string> h = Fields(header), a = Fields(first), b = Fields(second);
-    ASSERT_EQ(a.size(), h.size());
-    ASSERT_EQ(b.size(), h.size());
-    auto column = [&](const std::string& name) {
-        for (size_t i = 0; i < h.size(); ++i)
-            if (h[i] == name) return i;
-        ADD_FAILURE() << "no column " << name << " in " << header;
-        return size_t{0};
-    };
+    const TwoRowCsv table(csv);
+    ASSERT_EQ(table.A.size(), table.Header.size());
+    ASSERT_EQ(table.B.size(), table.Header.size());
+    const std::vector<std::string>&a = table.A, &b = table.B;
+    auto column = [&table](const std::string& name) { return table.Column(name); };
     EXPECT_EQ(a[column("pass:shadow depth")], "12.500");
     EXPECT_EQ(b[column("pass:shadow depth")], "");
     EXPECT_EQ(a[column("pass:labels")], "1.000");
@@ -176,20 +189,11 @@ TEST(FormatBenchmarkCsv, PrimitivesAndFragmentsPerPassNotApplicableWhereTheDrive
     const std::string csv =
         FormatBenchmarkCsv(context, {RowWith(1, {{"shadow depth", 12.5, {3, 1200, 2073600}}}),
                                      RowWith(7, {{"labels", 2.0, {8, std::nullopt, std::nullopt}}})});
-    std::istringstream lines(csv);
-    std::string header, first, second;
-    std::getline(lines, header);
-    std::getline(lines, first);
-    std::getline(lines, second);
-    const std::vector<std::string> h = Fields(header), a = Fields(first), b = Fields(second);
-    ASSERT_EQ(a.size(), h.size());
-    ASSERT_EQ(b.size(), h.size());
-    auto column = [&](const std::string& name) {
-        for (size_t i = 0; i < h.size(); ++i)
-            if (h[i] == name) return i;
-        ADD_FAILURE() << "no column " << name << " in " << header;
-        return size_t{0};
-    };
+    const TwoRowCsv table(csv);
+    ASSERT_EQ(table.A.size(), table.Header.size());
+    ASSERT_EQ(table.B.size(), table.Header.size());
+    const std::vector<std::string>&a = table.A, &b = table.B;
+    auto column = [&table](const std::string& name) { return table.Column(name); };
     EXPECT_EQ(a[column("pass:shadow depth:primitives")], "1200");
     EXPECT_EQ(a[column("pass:shadow depth:fragments")], "2073600");
     EXPECT_EQ(b[column("pass:shadow depth:primitives")], "") << "a scene without the pass leaves it empty";
